@@ -1,6 +1,5 @@
-// ASCII frames: 'Y', three right-aligned 5-character decimal fields, a separator after the first
-// two (any byte but a digit, sign, NUL or line end) and CR LF. A frame whose layout does not
-// hold is no sample.
+// ASCII frames upon request: how each field is parsed, the request sent, the frame kept. Which
+// frames are samples at all is the table of AsciiFrameRuleTest.cpp, shared with the stream.
 #include "reader_fixture.h"
 
 namespace {
@@ -48,47 +47,6 @@ TEST_F(AsciiReader, ParsesEachFieldAsDecimalTextUpToItsSeparator) {
         // The sample request goes out in both sampling modes.
         EXPECT_EQ(device.receivedText(), f.transMode ? "S" : "") << f.what;
         senders.clear();
-    }
-}
-
-// Twenty bytes from a 'Y' that are not a frame as the tracker writes it: the read fails with
-// the full count, so a caller tells it from a frame that did not come whole, and the angles
-// stay those of the last good sample.
-const std::pair<const char*, std::string> kMalformed[] = {
-    {"a digit lost, the gap filled by the next frame's 'Y'", "Y  123,  -4,   10\r\nY"},
-    {"CR lost", "Y  123,  -45,   10\nY"},
-    {"LF lost", "Y  123,  -45,   10\rY"},
-    {"a NUL inside a field", std::string("Y  1\0"
-                                         "3,  -45,   10\r\n",
-                                         20)},
-    {"a field without digits", "Y  123,     ,   10\r\n"},
-    {"a sign alone", "Y  123,    -,   10\r\n"},
-    {"a blank after the digits", "Y 123 ,  -45,   10\r\n"},
-    {"a sign behind a digit", "Y  1-3,  -45,   10\r\n"},
-    {"a tab for a blank", "Y\t 123,  -45,   10\r\n"},
-    {"a letter in a field", "Y  12a,  -45,   10\r\n"},
-    {"a digit where the separator belongs", "Y  1234  -45,   10\r\n"},
-    {"a blank lost between blank separators", "Y  123  -45    10\r\nY"},
-    {"a sign where the separator belongs", "Y  123-  -45,   10\r\n"},
-    {"no line end", "Y  123,  -45,   10,,"},
-};
-
-TEST_F(AsciiReader, AFrameWhoseLayoutDoesNotHoldFailsAtTheFullCount) {
-    for (const auto& [what, frame] : kMalformed) {
-        ASSERT_EQ(frame.size(), 20u) << what;
-        for (char transMode : {'G', 'H'}) {
-            setMode('E', transMode, 0);
-            serveFrame(frame);
-            EXPECT_EQ(link.ReadFromPort(), 0) << what;
-            EXPECT_EQ(link.GetBytesRead(), 19) << what;
-            EXPECT_EQ(link.yaw, kUnsetAngle) << what;
-            EXPECT_EQ(link.pitch, kUnsetAngle) << what;
-            EXPECT_EQ(link.roll, kUnsetAngle) << what;
-            // The frame stays as received for the caller to show, position 18 set to NUL.
-            const std::string expected = frame.substr(0, 18) + '\0' + frame.substr(19);
-            EXPECT_EQ(std::string(reinterpret_cast<char*>(link.dataBuffer), 20), expected) << what;
-            senders.clear();
-        }
     }
 }
 

@@ -61,33 +61,40 @@ constexpr int parseField(const unsigned char* text, int width) {
     return negative ? -value : value;
 }
 
-// One ASCII field as the tracker writes it: right-aligned in its 5 bytes, that is blanks, an
-// optional sign, then at least one digit up to the field's end.
+// The rule for an ASCII frame, used by the request reader and the stream's scanner alike: a
+// frame is taken when atoi reads each field wholly and no byte can belong to another frame.
+//   - a field: blanks (space or tab), an optional sign, at least one digit, then blanks; the
+//     tracker right-aligns its numbers, but a left-aligned one reads the same;
+//   - a separator: any byte but a digit, a sign, a NUL (which would end the text), a line end or
+//     the start byte; its value is not otherwise examined (',', ';', '|' and a blank all serve);
+//   - the line end: two bytes, each a CR or an LF.
+// A frame that lost bytes on the line is filled up by the next frame's 'Y', which lands on the
+// last position and fails the line end, so it is never taken for a sample.
+constexpr bool isAsciiBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+constexpr bool isAsciiLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
+
 constexpr bool isAsciiField(const unsigned char* field) {
     int i = 0;
-    while (i < kAsciiFieldWidth && field[i] == ' ') ++i;
+    while (i < kAsciiFieldWidth && isAsciiBlank(field[i])) ++i;
     if (i < kAsciiFieldWidth && (field[i] == '+' || field[i] == '-')) ++i;
-    if (i == kAsciiFieldWidth) return false;  // no digit
-    for (; i < kAsciiFieldWidth; ++i)
-        if (field[i] < '0' || field[i] > '9') return false;
-    return true;
+    const int digitsFrom = i;
+    while (i < kAsciiFieldWidth && field[i] >= '0' && field[i] <= '9') ++i;
+    if (i == digitsFrom) return false;  // no digit
+    while (i < kAsciiFieldWidth && isAsciiBlank(field[i])) ++i;
+    return i == kAsciiFieldWidth;
 }
 
-// A separator is any byte but a digit, a sign, a NUL or a line end: its value is not otherwise
-// examined (a blank may serve). A frame that lost a byte fails on its shifted fields and on the
-// line end, which the next frame's 'Y' then pushes out of place.
 constexpr bool isAsciiSeparator(unsigned char c) {
-    return !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '\0' && c != '\r' && c != '\n';
+    return !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '\0' && !isAsciiLineEnd(c) &&
+           c != kAsciiStart;
 }
 
-// Whether the kAsciiFrameLength bytes at frame have the layout of an ASCII frame: 'Y', the three
-// fields with a separator after the first two, and CR LF. A frame that lost bytes on the line
-// is filled up by the next frame's start and fails here, so it is never taken for a sample.
+// Whether the kAsciiFrameLength bytes at frame hold an ASCII frame by the rule above.
 constexpr bool asciiLayoutHolds(const unsigned char* frame) {
     return frame[0] == kAsciiStart && isAsciiField(frame + kAsciiYawAt) &&
            isAsciiSeparator(frame[kAsciiPitchAt - 1]) && isAsciiField(frame + kAsciiPitchAt) &&
            isAsciiSeparator(frame[kAsciiRollAt - 1]) && isAsciiField(frame + kAsciiRollAt) &&
-           frame[kAsciiEndAt] == '\r' && frame[kAsciiEndAt + 1] == '\n';
+           isAsciiLineEnd(frame[kAsciiEndAt]) && isAsciiLineEnd(frame[kAsciiEndAt + 1]);
 }
 
 }  // namespace vexlink::frame

@@ -11,7 +11,8 @@
 //     window's own checksum decides. Without a checksum a window that is not followed by a
 //     start byte is malformed. A malformed window is only taken up to q.
 // ASCII frames have a start byte ('Y') that their text cannot hold, so a window with a 'Y'
-// inside is cut short, and a window without one is judged by its layout.
+// inside is cut short, and a window without one is judged by the rule in FrameFormat.h, the
+// one the request reader uses.
 #include "FrameScanner.h"
 
 #include "FrameFormat.h"
@@ -20,33 +21,6 @@
 #include <cstring>
 
 namespace vexlink {
-
-namespace {
-
-// A 5-character decimal field: blanks, an optional sign, at least one digit, then blanks.
-bool wellFormedField(const unsigned char* f) {
-    int i = 0;
-    while (i < frame::kAsciiFieldWidth && f[i] == ' ') ++i;
-    if (i < frame::kAsciiFieldWidth && (f[i] == '+' || f[i] == '-')) ++i;
-    const int digitsFrom = i;
-    while (i < frame::kAsciiFieldWidth && f[i] >= '0' && f[i] <= '9') ++i;
-    if (i == digitsFrom) return false;
-    while (i < frame::kAsciiFieldWidth && f[i] == ' ') ++i;
-    return i == frame::kAsciiFieldWidth;
-}
-
-bool isSeparator(unsigned char c) { return c == ',' || c == ' ' || c == '\t' || c == ';'; }
-bool isLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
-
-// 'Y', three fields with separators between them, and the two line-end bytes.
-bool wellFormedAscii(const unsigned char* f) {
-    return f[0] == frame::kAsciiStart && wellFormedField(f + frame::kAsciiYawAt) &&
-           isSeparator(f[frame::kAsciiPitchAt - 1]) && wellFormedField(f + frame::kAsciiPitchAt) &&
-           isSeparator(f[frame::kAsciiRollAt - 1]) && wellFormedField(f + frame::kAsciiRollAt) &&
-           isLineEnd(f[frame::kAsciiEndAt]) && isLineEnd(f[frame::kAsciiEndAt + 1]);
-}
-
-}  // namespace
 
 void FrameScanner::reset(bool ascii, bool checksum) {
     ascii_ = ascii;
@@ -191,7 +165,7 @@ bool FrameScanner::nextAscii(StreamSample& sample) {
         consume(q);
         return true;
     }
-    emit(sample, n, wellFormedAscii(buffer_) ? FrameVerdict::Good : FrameVerdict::Malformed);
+    emit(sample, n, frame::asciiLayoutHolds(buffer_) ? FrameVerdict::Good : FrameVerdict::Malformed);
     consume(n);
     return true;
 }
