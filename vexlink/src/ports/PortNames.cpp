@@ -1,4 +1,5 @@
-// Port names: what COM1..COM4 stand for, and where that came from.
+// Port names on Linux: what COM1..COM4 stand for (the environment, the map files, the default
+// ttyS device), and where that came from.
 #include <vexlink/Ports.h>
 
 #include "platform/posix/Roots.h"
@@ -6,25 +7,6 @@
 #include <cstdlib>
 
 namespace vexlink {
-
-int comNumber(std::string_view name) {
-    if (name.size() != 4 || name.substr(0, 3) != "COM" || name[3] < '1' ||
-        name[3] > '0' + kComPortCount)
-        return 0;
-    return name[3] - '0';
-}
-
-const char* toString(PortSource source) {
-    switch (source) {
-    case PortSource::Path: return "path";
-    case PortSource::Environment: return "environment";
-    case PortSource::UserMap: return "user map";
-    case PortSource::SystemMap: return "system map";
-    case PortSource::Default: return "default";
-    case PortSource::Invalid: break;
-    }
-    return "invalid";
-}
 
 ResolvedPort resolvePort(std::string_view name) {
     ResolvedPort resolved;

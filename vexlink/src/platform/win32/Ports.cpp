@@ -4,45 +4,15 @@
 #include "platform/win32/System.h"
 #include "platform/LastError.h"
 
-#include <vexlink/Ports.h>
+#include "ports/ComName.h"
 
-#include <cctype>
+#include <vexlink/Ports.h>
 
 namespace vexlink {
 
 namespace {
-
-// n of "COMn" (1..255, no leading zero, any letter case); 0 for any other name.
-int windowsComNumber(std::string_view name) {
-    if (name.size() < 4 || name.size() > 6 || name[3] == '0') return 0;
-    for (int i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return 0;
-    int n = 0;
-    for (std::size_t i = 3; i < name.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;
-        n = n * 10 + (name[i] - '0');
-    }
-    return n <= 255 ? n : 0;
-}
-
+constexpr int kHighestWindowsCom = 255;  // the highest COM number Windows gives a port
 }  // namespace
-
-const char* toString(PortSource source) {
-    switch (source) {
-    case PortSource::Path: return "path";
-    case PortSource::Environment: return "environment";
-    case PortSource::UserMap: return "user map";
-    case PortSource::SystemMap: return "system map";
-    case PortSource::Default: return "default";
-    case PortSource::Invalid: break;
-    }
-    return "invalid";
-}
-
-int comNumber(std::string_view name) {
-    const int n = name.substr(0, 3) == "COM" ? windowsComNumber(name) : 0;
-    return n <= kComPortCount ? n : 0;
-}
 
 ResolvedPort resolvePort(std::string_view name) {
     ResolvedPort resolved;
@@ -50,7 +20,7 @@ ResolvedPort resolvePort(std::string_view name) {
     if (name.size() > 4 && name.substr(0, 4) == "\\\\.\\") {
         resolved.path = resolved.name;
         resolved.source = PortSource::Path;
-    } else if (const int n = windowsComNumber(name)) {
+    } else if (const int n = ports::parseComName(name, kHighestWindowsCom, ports::LetterCase::Any)) {
         resolved.path = "\\\\.\\COM" + std::to_string(n);
         resolved.source = PortSource::Default;
         resolved.origin = "Windows";  // the system's own name for the port
