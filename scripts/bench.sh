@@ -5,7 +5,7 @@
 # VEXLINK_BENCH_BUILD sets the build folder (build-bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run bench
 
 build=${VEXLINK_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEXLINK_BUILD_TESTS=OFF >/dev/null

@@ -11,18 +11,9 @@ cd "$(dirname "$0")/.."
 tests=OFF
 [[ ${1:-} == --tests ]] && tests=ON
 
-packages=(cmake make zip g++-mingw-w64-x86-64-posix)
-[[ $tests == ON ]] && packages+=(googletest)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
-fi
+purposes=(windows)
+[[ $tests == ON ]] && purposes+=(wintest)
+bash scripts/install-deps.sh "${purposes[@]}"
 
 build=build-windows
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \

@@ -1,24 +1,54 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need, from Debian 12's packages. Idempotent:
-# packages already present are left alone and nothing is fetched for them.
+# Installs Debian 12's packages for what is to be done, from the one list below, where each
+# package has its purpose. Idempotent: packages already present are left alone and nothing is
+# fetched for them.
+#   scripts/install-deps.sh [PURPOSE...]   the packages of those purposes; none: every package
+#   scripts/install-deps.sh --list [PURPOSE...]   print them, one a line, and install nothing
+# Purposes: run (build and run Gyrodesk, the simulator and the tool), test, fuzz, bench,
+# python, package, windows (the cross build), wintest (its tests under Wine). The run packages come without the packages they merely recommend,
+# so that the run command stays short; every other purpose installs recommends too.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config          # toolchain: g++ 12, CMake 3.25, CTest
-  libgtest-dev libgmock-dev                 # tests
-  qt6-base-dev                              # Gyrodesk: Qt 6 Widgets
-  fonts-liberation                          # metric-compatible stand-ins for the dialog fonts
-  xvfb xauth x11-utils imagemagick          # headless runs and screenshots
-  clang libclang-rt-14-dev                  # libFuzzer fuzz targets
-  debhelper dpkg-dev lintian                # Debian packages (scripts/package-deb.sh)
-  man-db appstream desktop-file-utils       # checks of the manual pages and desktop metadata
-  librsvg2-bin                              # the scalable icon drawn, to compare with the PNGs
-  python3-serial systemd                    # bench: the pyserial reference loop; unit check
-  python3-dev pybind11-dev python3-pytest   # the Python module and its tests
-  dh-python                                 # the Python module's Debian package
-  g++-mingw-w64-x86-64-posix zip            # the Windows build (scripts/build-windows.sh)
-  wine wine64                               # its tests (scripts/test-windows.sh)
-)
+list='
+run      build-essential cmake pkg-config          # toolchain: g++ 12, CMake 3.25
+run      qt6-base-dev qt6-qpa-plugins              # Gyrodesk: Qt 6 Widgets, and its X11 platform plugin
+run      fonts-liberation                          # metric-compatible stand-ins for the dialog fonts
+run      xvfb xauth x11-utils imagemagick          # the run without a display: Xvfb, and its screenshot
+test     libgtest-dev libgmock-dev                 # the tests
+test     man-db appstream desktop-file-utils       # checks of the manual pages and desktop metadata
+test     librsvg2-bin                              # the scalable icon drawn, to compare with the PNGs
+test     systemd                                   # the user unit checked
+fuzz     clang libclang-rt-14-dev                  # libFuzzer fuzz targets
+bench    python3-serial                            # the pyserial reference loop
+python   python3-dev pybind11-dev python3-pytest   # the Python module and its tests
+package  debhelper dpkg-dev lintian dh-python      # Debian packages (scripts/package-deb.sh)
+windows  cmake make zip g++-mingw-w64-x86-64-posix # the Windows build (scripts/build-windows.sh)
+wintest  googletest wine wine64                     # its test programs (GoogleTest from source), run under Wine
+'
+all_purposes=(run test fuzz bench python package windows wintest)
+
+listing=0
+if [[ ${1:-} == --list ]]; then
+  listing=1
+  shift
+fi
+wanted=("$@")
+((${#wanted[@]})) || wanted=("${all_purposes[@]}")
+for w in "${wanted[@]}"; do
+  [[ " ${all_purposes[*]} " == *" $w "* ]] || { echo "install-deps.sh: no purpose '$w' (${all_purposes[*]})" >&2; exit 2; }
+done
+
+packages=()
+while read -r purpose names; do
+  names=${names%%#*}
+  [[ -n $purpose && " ${wanted[*]} " == *" $purpose "* ]] || continue
+  for p in $names; do packages+=("$p"); done
+done <<<"$list"
+
+if ((listing)); then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,6 +57,8 @@ done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  recommends=()
+  [[ ${wanted[*]} == run ]] && recommends=(--no-install-recommends)
   apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
+  apt-get install -y -qq "${recommends[@]}" "${missing[@]}"
 fi

@@ -8,7 +8,7 @@
 #   --lintian   also check the packages with lintian; any error fails the run
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run python package
 
 lintian=0
 [[ ${1:-} == --lintian ]] && lintian=1

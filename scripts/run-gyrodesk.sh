@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything (the console, the simulator, the vexlink tool, gyrodesk-render, the tests:
-# all that the README goes on to use) and runs Gyrodesk against a simulated tracker on COM3. The
-# other three COM names point at paths that do not exist, so the run never probes this
-# machine's own ports.
+# Builds what the run and the README's next commands use (the console, the simulator, the
+# vexlink tool and gyrodesk-render; not the tests) and runs Gyrodesk against a simulated tracker
+# on COM3. The other three COM names point at paths that do not exist, so the run never probes
+# this machine's own ports. Installs only the packages running needs (install-deps.sh run).
 # With no display, runs headless under Xvfb instead and saves a screenshot.
 #   --headless   run under Xvfb even when a display is available
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+# A first configure leaves the tests out (they need GoogleTest, which running does not);
+# scripts/test-all.sh turns them on in the same folder.
+options=()
+[[ -f build/CMakeCache.txt ]] || options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLINK_BUILD_TESTS=OFF)
+cmake -S . -B build "${options[@]}" >/dev/null
+cmake --build build -j"$(nproc)" --target gyrodesk korvisor-sim vexlink_cli gyrodesk-render
 
 sim=build/sim/korvisor-sim
 app=build/gyrodesk/app/gyrodesk

@@ -9,7 +9,7 @@
 #   VEXLINK_SOAK_BUILD            build folder (build-soak)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run test
 
 build=${VEXLINK_SOAK_BUILD:-build-soak}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVEXLINK_SANITIZE=ON >/dev/null

@@ -18,12 +18,12 @@ run_tests() {
 }
 
 echo "== normal build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLINK_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLINK_WERROR=ON -DVEXLINK_BUILD_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 run_tests build
 
 echo "== sanitizer build"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXLINK_SANITIZE=ON -DVEXLINK_WERROR=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXLINK_SANITIZE=ON -DVEXLINK_WERROR=ON -DVEXLINK_BUILD_TESTS=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 (
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
