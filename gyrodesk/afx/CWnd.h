@@ -86,7 +86,8 @@ public:
 
     // ---- Top-level windows of one's own ------------------------------------------------
     // Creates this window as a modeless top-level window captioned windowName, its client area
-    // rect's size with its top-left corner at rect's (screen pixels). style: WS_CAPTION,
+    // rect's size with its top-left corner at rect's (screen pixels; rect.left CW_USEDEFAULT
+    // leaves the position to the window system). style: WS_CAPTION,
     // WS_SYSMENU (a close box), WS_THICKFRAME (the user can resize it, else its size is
     // fixed), WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_VISIBLE (shown at once); WS_OVERLAPPEDWINDOW
     // has them all but WS_VISIBLE. An owner keeps the window above itself, lets the user work

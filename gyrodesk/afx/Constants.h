@@ -68,6 +68,9 @@ inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;  // on a window: has a maxim
 inline constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
+// CreateEx's rect.left when the window system is to choose the window's position itself.
+inline constexpr LONG CW_USEDEFAULT = static_cast<LONG>(0x80000000u);
+
 // ---- Dialog styles ----------------------------------------------------------------------
 inline constexpr DWORD DS_3DLOOK = 0x0004;
 inline constexpr DWORD DS_SETFONT = 0x0040;

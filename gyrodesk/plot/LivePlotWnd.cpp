@@ -1,5 +1,7 @@
 #include "LivePlotWnd.h"
 
+#include "PlotPlacement.h"
+
 #include <algorithm>
 
 #include <QGuiApplication>
@@ -16,24 +18,38 @@ END_MESSAGE_MAP()
 
 CLivePlotWnd::~CLivePlotWnd() { DestroyWindow(); }
 
+namespace {
+
+// Beside the owner where the screen has room; else on its right, kept on the screen (over
+// part of the owner when the screen is too small for both).
+CRect PlaceBeside(CWnd* owner, QSize size) {
+    QWidget* ownerWidget = owner ? owner->GetSafeQWidget() : nullptr;
+    QScreen* screen = ownerWidget ? ownerWidget->screen() : QGuiApplication::primaryScreen();
+    const QRect dialog = ownerWidget ? ownerWidget->frameGeometry() : QRect();
+    QRect place(dialog.right() + 1 + gyrodesk::kPlotGap, dialog.top(), size.width(), size.height());
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        if (const auto beside = gyrodesk::PlacePlotBeside(dialog, area, size)) {
+            place = *beside;
+        } else {
+            place.moveLeft(
+                std::max(area.left(), std::min(place.left(), area.right() + 1 - size.width())));
+            place.moveTop(
+                std::max(area.top(), std::min(place.top(), area.bottom() + 1 - size.height())));
+        }
+    }
+    return CRect(place.left(), place.top(), place.right() + 1, place.bottom() + 1);
+}
+
+}  // namespace
+
 BOOL CLivePlotWnd::Open(CWnd* owner) {
     if (IsOpen()) return SetForegroundWindow();
 
-    // Beside the owner on its right, kept on the screen.
-    int x = 0;
-    int y = 0;
-    if (QWidget* ownerWidget = owner ? owner->GetSafeQWidget() : nullptr) {
-        const QRect frame = ownerWidget->frameGeometry();
-        x = frame.right() + 12;
-        y = frame.top();
-    }
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        x = std::max(area.left(), std::min(x, area.right() - gyrodesk::kDefaultClientWidth - 16));
-        y = std::max(area.top(), std::min(y, area.bottom() - gyrodesk::kDefaultClientHeight - 40));
-    }
     repaintPending_ = false;
-    const CRect place(x, y, x + gyrodesk::kDefaultClientWidth, y + gyrodesk::kDefaultClientHeight);
+    const QSize size(gyrodesk::kDefaultClientWidth, gyrodesk::kDefaultClientHeight);
+    CRect place(CW_USEDEFAULT, 0, CW_USEDEFAULT + size.width(), size.height());
+    if (!gyrodesk::WindowManagerPlacesWindows()) place = PlaceBeside(owner, size);
     return CreateEx(kTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, place, owner);
 }
 

@@ -59,8 +59,9 @@ BOOL CWnd::CreateEx(const char* windowName, DWORD style, const RECT& rect, CWnd*
     if (style & WS_THICKFRAME) frame->resize(size);
     else frame->setFixedSize(size);
     // The window's frame goes where the client area's top-left corner is asked for, so that
-    // rect means the same whatever the window manager's decoration.
-    frame->move(rect.left, rect.top);
+    // rect means the same whatever the window manager's decoration; with CW_USEDEFAULT the
+    // window manager places it.
+    if (rect.left != CW_USEDEFAULT) frame->move(rect.left, rect.top);
 
     WindowState& state = WindowState::Of(*this);
     state.frame = frame;

@@ -1,0 +1,79 @@
+// Where the live plot opens beside the dialog: the geometry for screens with room on either
+// side, on neither, and none at all; and, on a 1600x900 screen with no window manager, the real
+// windows side by side.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <afx/Testing.h>
+
+#include "ConsoleFixture.h"
+#include "PlotLayout.h"
+#include "PlotPlacement.h"
+
+namespace gyrotest {
+namespace {
+
+using gyrodesk::PlacePlotBeside;
+
+const QSize kPlot(gyrodesk::kDefaultClientWidth, gyrodesk::kDefaultClientHeight);
+
+struct PlacementCase {
+    const char* what;
+    QRect screen, dialog;
+    std::optional<QRect> plot;
+};
+
+const PlacementCase kPlacements[] = {
+    {"room on the right", QRect(0, 0, 1600, 900), QRect(100, 200, 430, 355),
+     QRect(542, 200, 700, 420)},
+    {"room on the left only", QRect(0, 0, 1600, 900), QRect(1100, 100, 430, 355),
+     QRect(388, 100, 700, 420)},
+    {"centred on 1600x900: the wider side, narrowed", QRect(0, 0, 1600, 900),
+     QRect(585, 272, 430, 355), QRect(1027, 272, 573, 420)},
+    {"near the bottom: the top edge moves up", QRect(0, 0, 1600, 900), QRect(100, 700, 430, 190),
+     QRect(542, 480, 700, 420)},
+    {"a second screen to the right", QRect(1920, 0, 1280, 1024), QRect(1950, 50, 430, 355),
+     QRect(2392, 50, 700, 420)},
+    {"narrow and tall: below", QRect(0, 0, 800, 1200), QRect(185, 100, 430, 355),
+     QRect(100, 467, 700, 420)},
+    {"800x600: no room beside", QRect(0, 0, 800, 600), QRect(185, 123, 430, 355), std::nullopt},
+};
+
+TEST(PlotPlacement, BesideTheDialogWhereTheScreenHasRoom) {
+    for (const PlacementCase& c : kPlacements) {
+        const std::optional<QRect> plot = PlacePlotBeside(c.dialog, c.screen, kPlot);
+        ASSERT_EQ(plot.has_value(), c.plot.has_value()) << c.what;
+        if (!plot) continue;
+        EXPECT_EQ(*plot, *c.plot) << c.what;
+        EXPECT_TRUE(c.screen.contains(*plot)) << c.what;
+        EXPECT_FALSE(plot->intersects(c.dialog)) << c.what;
+    }
+}
+
+// Run by ctest on an offscreen screen of 1600x900 (see CMakeLists.txt): the console's own
+// windows, as `gyrodesk --plot` opens them with no window manager to place them.
+class LivePlotWideScreen : public ConsoleTest {};
+
+TEST_F(LivePlotWideScreen, OpensBesideTheDialogNotOverIt) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->geometry().size(), QSize(1600, 900)) << "run with the 1600x900 screen";
+    ASSERT_FALSE(gyrodesk::WindowManagerPlacesWindows());
+    Start();
+    ASSERT_TRUE(afx::testing::ChooseSystemMenuItem(*dlg, IDM_LIVEPLOT));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->LivePlot().IsOpen(); }));
+    const QRect dialog = dlg->GetSafeQWidget()->frameGeometry();
+    const QRect plot = dlg->LivePlot().GetSafeQWidget()->frameGeometry();
+    EXPECT_FALSE(plot.intersects(dialog))
+        << "dialog " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x"
+        << dialog.height() << ", plot " << plot.x() << "," << plot.y() << " " << plot.width() << "x"
+        << plot.height();
+    EXPECT_TRUE(screen->availableGeometry().contains(plot));
+    EXPECT_GE(plot.width(), gyrodesk::kNarrowestPlotBeside);
+}
+
+}  // namespace
+}  // namespace gyrotest
