@@ -60,5 +60,7 @@ if ((${#missing[@]})); then
   recommends=()
   [[ ${wanted[*]} == run ]] && recommends=(--no-install-recommends)
   apt-get update -qq
-  apt-get install -y -qq "${recommends[@]}" "${missing[@]}"
+  # dpkg without a sync after every file: a third faster, at the risk of a package to
+  # reinstall should the machine lose power halfway.
+  apt-get install -y -qq -o Dpkg::Options::=--force-unsafe-io "${recommends[@]}" "${missing[@]}"
 fi

@@ -27,7 +27,11 @@ STUB
 chmod +x "$work/bin/"*
 
 fail() { echo "FAIL: $*"; exit 1; }
-installed() { tr ' ' '\n' <"$1/apt" | grep -v '^-' | grep -vx install | grep . | sort -u; }
+# The packages of the recorded install commands: their words but options (and -o's value).
+installed() {
+  awk '{ for (i = 2; i <= NF; ++i) { if ($i == "-o") ++i; else if ($i !~ /^-/) print $i } }' \
+    "$1/apt" | sort -u
+}
 
 # What the list says: the run set, and what only other purposes need.
 bash "$src/scripts/install-deps.sh" --list run | sort -u >"$work/run"
