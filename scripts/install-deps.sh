@@ -5,7 +5,7 @@
 #   scripts/install-deps.sh [PURPOSE...]   the packages of those purposes; none: every package
 #   scripts/install-deps.sh --list [PURPOSE...]   print them, one a line, and install nothing
 # Purposes: run (build and run Gyrodesk, the simulator and the tool), test, fuzz, bench,
-# python, package, windows (the cross build), wintest (its tests under Wine). The run packages come without the packages they merely recommend,
+# python, package, windows (the cross build), wintest (its tests under Wine), vm (the real-driver rig). The run packages come without the packages they merely recommend,
 # so that the run command stays short; every other purpose installs recommends too.
 set -euo pipefail
 
@@ -24,8 +24,9 @@ python   python3-dev pybind11-dev python3-pytest   # the Python module and its t
 package  debhelper dpkg-dev lintian dh-python      # Debian packages (scripts/package-deb.sh)
 windows  cmake make zip g++-mingw-w64-x86-64-posix # the Windows build (scripts/build-windows.sh)
 wintest  googletest wine wine64                     # its test programs (GoogleTest from source), run under Wine
+vm       qemu-system-x86 udev busybox-static cpio kmod # the real-driver rig (tests/vm/rig.sh)
 '
-all_purposes=(run test fuzz bench python package windows wintest)
+all_purposes=(run test fuzz bench python package windows wintest vm)
 
 listing=0
 if [[ ${1:-} == --list ]]; then
