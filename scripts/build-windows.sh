@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 tests=OFF
 [[ ${1:-} == --tests ]] && tests=ON
 
-packages=(cmake make zip g++-mingw-w64-x86-64-posix)
+packages=(cmake make zip g++-mingw-w64-x86-64-posix libcli11-dev)
 [[ $tests == ON ]] && packages+=(googletest)
 missing=()
 for p in "${packages[@]}"; do
