@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config          # toolchain: g++ 12, CMake 3.25, CTest
   libgtest-dev libgmock-dev                 # tests
   libcli11-dev                              # the vexlink tool's command line
+  libevdev-dev                              # the library's virtual joystick (uinput)
   qt6-base-dev                              # Gyrodesk: Qt 6 Widgets
   fonts-liberation                          # metric-compatible stand-ins for the dialog fonts
   xvfb xauth x11-utils imagemagick          # headless runs and screenshots

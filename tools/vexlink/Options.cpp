@@ -22,6 +22,7 @@ constexpr struct {
 } kSubcommands[] = {
     {"detect", Subcommand::Detect}, {"version", Subcommand::Version}, {"read", Subcommand::Read},
     {"stream", Subcommand::Stream}, {"reset", Subcommand::Reset},     {"ports", Subcommand::Ports},
+    {"center", Subcommand::Center},
 };
 
 #if defined(_WIN32)
@@ -119,11 +120,27 @@ CLI::Validator oneOf(const std::string& option, std::vector<std::string> words) 
 
 // The option names that take a value, on any subcommand; "--save" takes one only when it is a
 // COM name. Everything else is a flag.
-const std::set<std::string> kValueOptions = {"--port",    "--rate", "--speed", "--count",
-                                             "--seconds", "--format", "--udp"};
+const std::set<std::string> kValueOptions = {"--port",   "--rate",   "--speed",  "--count",
+                                             "--seconds", "--format", "--udp",    "--output",
+                                             "--invert", "--offset", "--filter"};
 const std::set<std::string> kFlagOptions = {
-    "--ascii",   "--checksum",     "--no-checksum", "--continuous", "--request",
-    "--all",     "--no-reconnect", "--save",        "--system"};
+    "--ascii",        "--checksum", "--no-checksum", "--continuous", "--request", "--all",
+    "--no-reconnect", "--save",     "--system",      "--no-center"};
+
+// Options of stream that exclude each other, or that a later one of the kind replaces: where the
+// command line gives one, the configuration file's whole kind is dropped.
+const std::vector<std::set<std::string>> kStreamKinds = {
+    {"--udp", "--output"},          {"--checksum", "--no-checksum"},
+    {"--request", "--continuous"},  {"--count", "--seconds"},
+};
+
+constexpr const char* kAxisNames[3] = {"yaw", "pitch", "roll"};
+
+int axisIndex(const std::string& name) {
+    for (int i = 0; i < 3; ++i)
+        if (name == kAxisNames[i]) return i;
+    return -1;
+}
 
 // An option that takes a value always takes the next word, even one that starts with a dash
 // ("--count -3" is refused for its value, not for a missing one): such pairs are joined into
@@ -155,6 +172,7 @@ struct Given {
     bool request = false;
     bool continuous = false;
     bool rate = false;
+    bool speed = false;
     std::string save;  // the COM name after --save, if one came
     std::vector<std::string> words;
 };
@@ -217,6 +235,75 @@ void addFormat(CLI::App& sub, Options& options, std::vector<std::string> words) 
         ->check(oneOf("--format", std::move(words)));
 }
 
+// What stream does to the poses and where it sends them.
+void addPoseOptions(CLI::App& sub, Options& options) {
+    sub.add_flag_callback("--no-center", [&options] { options.pose.center = false; });
+    sub.add_option_function<std::vector<std::string>>(
+           "--output",
+           [&options](const std::vector<std::string>& values) {
+               for (const std::string& v : values) options.outputs.push_back(*parseOutput(v));
+           })
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(validator([](const std::string& value, std::string& reason) {
+            if (parseOutput(value)) return std::optional<std::string>(value);
+            reason = "--output wants opentrack[:HOST:PORT], flightgear[:HOST:PORT] or joystick, "
+                     "not '" + value + "'";
+            return std::optional<std::string>();
+        }));
+    sub.add_option_function<std::string>(
+           "--invert",
+           [&options](const std::string& value) {
+               options.pose.invert = {};
+               std::size_t from = 0;
+               while (from <= value.size()) {
+                   const std::size_t comma = std::min(value.find(',', from), value.size());
+                   options.pose.invert[static_cast<std::size_t>(
+                       axisIndex(value.substr(from, comma - from)))] = true;
+                   from = comma + 1;
+               }
+           })
+        ->check(validator([](const std::string& value, std::string& reason) {
+            std::size_t from = 0;
+            while (from <= value.size()) {
+                const std::size_t comma = std::min(value.find(',', from), value.size());
+                if (axisIndex(value.substr(from, comma - from)) < 0) {
+                    reason = "--invert wants a comma list of yaw, pitch and roll, not '" + value + "'";
+                    return std::optional<std::string>();
+                }
+                from = comma + 1;
+            }
+            return std::optional<std::string>(value);
+        }));
+    sub.add_option_function<std::vector<std::string>>(
+           "--offset",
+           [&options](const std::vector<std::string>& values) {
+               for (const std::string& v : values) {
+                   const std::size_t eq = v.find('=');
+                   options.pose.offset[static_cast<std::size_t>(axisIndex(v.substr(0, eq)))] =
+                       std::strtod(v.c_str() + eq + 1, nullptr);
+               }
+           })
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(validator([](const std::string& value, std::string& reason) {
+            const std::size_t eq = value.find('=');
+            const std::string degrees = eq == std::string::npos ? "" : value.substr(eq + 1);
+            char* end = nullptr;
+            errno = 0;
+            const double d = std::strtod(degrees.c_str(), &end);
+            if (eq == std::string::npos || axisIndex(value.substr(0, eq)) < 0 || degrees.empty() ||
+                end != degrees.c_str() + degrees.size() || errno != 0 || !std::isfinite(d) ||
+                std::fabs(d) > 180) {
+                reason = "--offset wants AXIS=DEGREES (yaw, pitch or roll; -180 to 180), not '" +
+                         value + "'";
+                return std::optional<std::string>();
+            }
+            return std::optional<std::string>(value);
+        }));
+    sub.add_option_function<std::string>(
+           "--filter", [&options](const std::string& v) { options.pose.smooth = v == "smooth"; })
+        ->check(oneOf("--filter", {"none", "smooth"}));
+}
+
 // The subcommand's options, bound into options and given.
 void addOptions(CLI::App& sub, Subcommand subcommand, Options& options, Given& given) {
     switch (subcommand) {
@@ -240,8 +327,15 @@ void addOptions(CLI::App& sub, Subcommand subcommand, Options& options, Given& g
         break;
     case Subcommand::Stream:
         addPort(sub, options);
-        sub.add_option_function<std::string>(
-               "--udp", [&options](const std::string& v) { options.udp = *parseEndpoint(v); })
+        sub.add_option_function<std::vector<std::string>>(
+               "--udp",
+               [&options](const std::vector<std::string>& values) {
+                   for (const std::string& v : values) {
+                       options.udp = *parseEndpoint(v);
+                       options.outputs.push_back({OutputKind::Opentrack, options.udp});
+                   }
+               })
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
             ->check(validator([](const std::string& value, std::string& reason) {
                 if (parseEndpoint(value)) return std::optional<std::string>(value);
                 reason = "--udp wants HOST:PORT with a port of 1 to 65535, not '" + value + "'";
@@ -250,7 +344,9 @@ void addOptions(CLI::App& sub, Subcommand subcommand, Options& options, Given& g
         addModes(sub, options, given, true);
         addLimit(sub, options);
         sub.add_flag_callback("--no-reconnect", [&options] { options.reconnect = false; });
+        addPoseOptions(sub, options);
         break;
+    case Subcommand::Center: addPort(sub, options); break;
     case Subcommand::Ports:
         addFormat(sub, options, {"table", "jsonl"});
         sub.add_flag("--system", options.ports.system);
@@ -293,6 +389,12 @@ std::optional<std::string> crossCheck(Options& options, const Given& given) {
         sub == Subcommand::Version || sub == Subcommand::Read || sub == Subcommand::Stream ||
         sub == Subcommand::Reset;
     if (needsPort && options.port.empty()) return "--port is required";
+    if (sub == Subcommand::Stream) {
+        if (options.outputs.empty()) options.outputs.push_back({OutputKind::Opentrack, options.udp});
+        int joysticks = 0;
+        for (const OutputSpec& o : options.outputs) joysticks += o.kind == OutputKind::Joystick;
+        if (joysticks > 1) return "give --output joystick once";
+    }
     if (options.subcommand == Subcommand::Ports) {
         if (const auto problem = parsePortsWords(given.words, options.ports)) return problem;
         if (options.ports.system && options.ports.action == PortsAction::List)
@@ -310,6 +412,9 @@ std::optional<std::string> crossCheck(Options& options, const Given& given) {
     if (given.continuous) options.modes.continuous = true;
     if (given.request) options.modes.continuous = false;
     if (given.rate && !options.modes.continuous) return "--rate applies only with --continuous";
+    // A continuous stream asks for 19200 bit/s unless told (and falls back to 9600 by itself).
+    if (sub == Subcommand::Stream && options.modes.continuous && !given.speed)
+        options.modes.speed = 19200;
     if (given.checksum && options.modes.ascii)
         return "--checksum applies to binary frames only, not with --ascii";
     if (options.modes.ascii) options.modes.checksum = false;  // ASCII frames carry none
@@ -376,7 +481,73 @@ std::optional<Endpoint> parseEndpoint(const std::string& text) {
     return Endpoint{host, static_cast<int>(*number)};
 }
 
-ParseResult parseCommandLine(const std::vector<std::string>& args) {
+std::optional<OutputSpec> parseOutput(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    const std::string kind = text.substr(0, colon);
+    OutputSpec spec;
+    if (kind == "opentrack") {
+        spec = {OutputKind::Opentrack, Endpoint{"127.0.0.1", 4242}};
+    } else if (kind == "flightgear") {
+        spec = {OutputKind::FlightGear, Endpoint{"127.0.0.1", 5542}};
+    } else if (kind == "joystick") {
+        if (colon != std::string::npos) return std::nullopt;
+        return OutputSpec{OutputKind::Joystick, Endpoint{"", 0}};
+    } else {
+        return std::nullopt;
+    }
+    if (colon == std::string::npos) return spec;
+    const std::optional<Endpoint> endpoint = parseEndpoint(text.substr(colon + 1));
+    if (!endpoint) return std::nullopt;
+    spec.endpoint = *endpoint;
+    return spec;
+}
+
+std::optional<std::string> readStreamConfig(const std::string& text,
+                                            std::vector<std::string>& args) {
+    const auto trim = [](std::string t) {
+        const std::size_t a = t.find_first_not_of(" \t\r");
+        if (a == std::string::npos) return std::string();
+        return t.substr(a, t.find_last_not_of(" \t\r") - a + 1);
+    };
+    std::size_t from = 0;
+    for (int line = 1; from < text.size(); ++line) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string content = trim(text.substr(from, end - from));
+        from = end + 1;
+        if (content.empty() || content.front() == '#') continue;
+        const std::size_t eq = content.find('=');
+        const std::string name = trim(content.substr(0, eq));
+        const std::string option = "--" + name;
+        const bool flag = kFlagOptions.count(option) != 0;
+        const bool valued = kValueOptions.count(option) != 0;
+        const std::string at = std::to_string(line) + ": ";
+        if (name.empty() || (!flag && !valued) || name == "format" || name == "all" ||
+            name == "save" || name == "system")
+            return at + "'" + name + "' is not an option of stream";
+        if (eq == std::string::npos) {
+            if (valued) return at + "'" + name + "' wants a value: " + name + " = VALUE";
+            args.push_back(option);
+        } else {
+            const std::string value = trim(content.substr(eq + 1));
+            if (flag) return at + "'" + name + "' takes no value";
+            if (value.empty()) return at + "'" + name + "' wants a value: " + name + " = VALUE";
+            args.push_back(option + "=" + value);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string streamConfigPath() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/vexlink/stream.conf";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/vexlink/stream.conf";
+    return {};
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& args,
+                             const std::vector<std::string>& configArgs) {
     if (args.empty()) return error("no subcommand given (try 'vexlink --help')");
     const std::string& first = args.front();
     if (first == "--help" || first == "-h" || first == "help") return ShowHelp{programHelp()};
@@ -418,6 +589,20 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     addOptions(*sub, *subcommand, options, given);
 
     std::vector<std::string> words = joinValues(std::vector<std::string>(args.begin() + 1, args.end()));
+    // The configuration file's options come first, so that the command line's win; a kind of
+    // option the command line gives is dropped from the file's altogether.
+    if (*subcommand == Subcommand::Stream && !configArgs.empty()) {
+        std::set<std::string> given;
+        for (const std::string& w : words) given.insert(optionName(w));
+        for (const auto& kind : kStreamKinds) {
+            for (const std::string& name : kind)
+                if (given.count(name) != 0) given.insert(kind.begin(), kind.end());
+        }
+        std::vector<std::string> fromFile;
+        for (const std::string& a : configArgs)
+            if (given.count(optionName(a)) == 0) fromFile.push_back(a);
+        words.insert(words.begin(), fromFile.begin(), fromFile.end());
+    }
     words.insert(words.begin(), first);
     std::reverse(words.begin(), words.end());  // CLI11 takes the words last first
     try {
@@ -430,6 +615,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         return option != nullptr && option->count() > 0;
     };
     given.rate = seen("--rate");
+    given.speed = seen("--speed");
     options.detect.save = seen("--save");
     const std::vector<std::string> leftOver = sub->remaining();
     if (!leftOver.empty()) return error(describeLeftOver(leftOver.front()), subcommand);
