@@ -7,7 +7,8 @@
 #   runtime      the shared library                                         libvexlink1
 #   development  headers, CMake and pkg-config files, the libvexlink.so link  libvexlink-dev
 #   console      gyrodesk, its manual page, desktop entry, icons, metadata   gyrodesk
-#   tools        vexlink and korvisor-sim with their manual pages, the user unit  vexlink-tools
+#   tools        vexlink and korvisor-sim with their manual pages, the user unit,  vexlink-tools
+#                the FlightGear protocol file and the udev rule for /dev/uinput
 include(CMakePackageConfigHelpers)
 
 set(VEXLINK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vexlink)
@@ -73,6 +74,13 @@ endwhile()
 if(TARGET vexlink_cli)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/systemd/vexlink-stream@.service
     DESTINATION lib/systemd/user COMPONENT tools)
+  # Head tracking: FlightGear's generic-protocol file for --output flightgear, and the udev rule
+  # that lets the user at the seat make the joystick of --output joystick (/usr/lib/udev/rules.d
+  # for a system package).
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/flightgear/vexlink-headtrack.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/vexlink/flightgear COMPONENT tools)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/udev/70-vexlink-uinput.rules
+    DESTINATION lib/udev/rules.d COMPONENT tools)
 endif()
 
 # The console in the desktop's menus and software centres: its desktop entry, its icon in the

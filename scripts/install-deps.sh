@@ -11,6 +11,7 @@ set -euo pipefail
 
 list='
 run      build-essential cmake pkg-config          # toolchain: g++ 12, CMake 3.25
+run      libcli11-dev libevdev-dev                 # the tool's command line; the library's virtual joystick (uinput)
 run      qt6-base-dev qt6-qpa-plugins              # Gyrodesk: Qt 6 Widgets, and its X11 platform plugin
 run      fonts-liberation                          # metric-compatible stand-ins for the dialog fonts
 run      xvfb xauth x11-utils imagemagick          # the run without a display: Xvfb, and its screenshot
@@ -22,7 +23,7 @@ fuzz     clang libclang-rt-14-dev                  # libFuzzer fuzz targets
 bench    python3-serial                            # the pyserial reference loop
 python   python3-dev pybind11-dev python3-pytest   # the Python module and its tests
 package  debhelper dpkg-dev lintian dh-python      # Debian packages (scripts/package-deb.sh)
-windows  cmake make zip g++-mingw-w64-x86-64-posix # the Windows build (scripts/build-windows.sh)
+windows  cmake make zip g++-mingw-w64-x86-64-posix libcli11-dev # the Windows build (scripts/build-windows.sh)
 wintest  googletest wine wine64                     # its test programs (GoogleTest from source), run under Wine
 vm       qemu-system-x86 udev busybox-static cpio kmod # the real-driver rig (tests/vm/rig.sh)
 '

@@ -34,6 +34,7 @@ const char kUsage[] =
     "  --drop N               every N-th byte sent is lost\n"
     "  --silent               answer nothing\n"
     "  --id-reply TEXT        reply TEXT to 'X' instead of KHX\n"
+    "  --refuse-19200         ignore the switch to 19200 bit/s ('K'), as a 9600-only tracker\n"
     "  --vanish-after SECONDS the device disappears (the host sees a hang-up)\n"
     "  --come-back-after SECONDS  with --vanish-after: a new device appears this long after\n";
 
@@ -128,6 +129,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
                 n;
         } else if (a == "--silent") cl.options.faults.silent = true;
         else if (a == "--id-reply") cl.options.faults.idReply = value(a);
+        else if (a == "--refuse-19200") cl.options.faults.refuse19200 = true;
         else if (a == "--vanish-after")
             cl.options.faults.vanishAfterSeconds = toSeconds(value(a), a);
         else if (a == "--come-back-after")

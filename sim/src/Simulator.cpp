@@ -170,6 +170,7 @@ struct Simulator::Impl {
     }
 
     void act(std::uint8_t byte, Clock::time_point now) {
+        if (byte == 'K' && faults.faults().refuse19200) return;  // an older tracker: 9600 only
         const bool wasStreaming = engine.streaming();
         const int resets = engine.state().resets;
         const Answer answer = engine.receive(byte);

@@ -41,7 +41,7 @@ TEST_P(StreamModes, EveryGoodSampleIsOneDatagram) {
     UdpListener listener;
     std::vector<std::string> args = {
         "stream",  "--port", "COM2", "--udp", "127.0.0.1:" + std::to_string(listener.port()),
-        "--count", "8"};
+        "--count", "8",      "--no-center"};
     args.insert(args.end(), GetParam().begin(), GetParam().end());
     const CliResult r = runCli(args, tracker.asCom2());
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, StreamModes,
 TEST(Stream, FailedSamplesSendNothing) {
     SimulatedTracker tracker(trackerOptions(korvisor::Faults{.badChecksumEvery = 3}));
     UdpListener listener;
-    const CliResult r = runCli({"stream", "--port", "COM2", "--checksum", "--count", "9", "--udp",
+    const CliResult r = runCli({"stream", "--port", "COM2", "--checksum", "--no-center", "--count", "9", "--udp",
                                 "127.0.0.1:" + std::to_string(listener.port())},
                                tracker.asCom2());
     ASSERT_EQ(r.exitCode, 0) << r.err;

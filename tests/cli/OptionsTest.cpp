@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -14,8 +15,9 @@ namespace {
 
 ParseResult parse(const std::vector<std::string>& args) { return parseCommandLine(args); }
 
-Options accepted(const std::vector<std::string>& args) {
-    const ParseResult result = parseCommandLine(args);
+Options accepted(const std::vector<std::string>& args,
+                 const std::vector<std::string>& configArgs = {}) {
+    const ParseResult result = parseCommandLine(args, configArgs);
     if (const UsageError* e = std::get_if<UsageError>(&result)) ADD_FAILURE() << e->message;
     const Options* options = std::get_if<Options>(&result);
     return options != nullptr ? *options : Options{};
@@ -105,9 +107,9 @@ TEST(CommandLine, StreamDefaultsToHeadTrackingAndOptionsChooseTheRest) {
         bool reconnect;
     };
     const Case cases[] = {
-        {{}, true, true, false, 75, 9600, true},
-        {{"--no-checksum"}, true, false, false, 75, 9600, true},
-        {{"--ascii"}, true, false, true, 75, 9600, true},
+        {{}, true, true, false, 75, 19200, true},
+        {{"--no-checksum"}, true, false, false, 75, 19200, true},
+        {{"--ascii", "--speed", "9600"}, true, false, true, 75, 9600, true},
         {{"--request"}, false, true, false, 75, 9600, true},
         {{"--rate", "40", "--speed", "19200", "--no-reconnect"},
          true,
@@ -133,7 +135,7 @@ TEST(CommandLine, StreamDefaultsToHeadTrackingAndOptionsChooseTheRest) {
 }
 
 TEST(CommandLine, HelpWinsOnEverySubcommandEvenOverMistakes) {
-    for (const char* sub : {"detect", "version", "read", "stream", "reset", "ports"}) {
+    for (const char* sub : {"detect", "version", "read", "stream", "reset", "ports", "center"}) {
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{sub, "--help"}, {sub, "--bogus", "-h"}}) {
             const ParseResult r = parse(args);
@@ -235,4 +237,87 @@ TEST(CommandLine, EndpointsWithNamesAndBracketedAddresses) {
         EXPECT_EQ(e->port, c.port);
     }
     EXPECT_FALSE(parseEndpoint("[::1]4242").has_value());
+}
+
+TEST(CommandLine, StreamPoseOptionsAndOutputs) {
+    const Options plain = accepted({"stream", "--port", "COM1"});
+    EXPECT_TRUE(plain.pose.center);
+    EXPECT_FALSE(plain.pose.smooth);
+    ASSERT_EQ(plain.outputs.size(), 1u);
+    EXPECT_EQ(plain.outputs[0], (OutputSpec{OutputKind::Opentrack, {"127.0.0.1", 4242}}));
+
+    const Options o = accepted({"stream", "--port", "COM1", "--no-center", "--invert", "yaw,roll",
+                                "--offset", "pitch=-7.5", "--offset=yaw=10", "--filter", "smooth",
+                                "--output", "flightgear", "--output", "opentrack:[::1]:5000",
+                                "--output", "joystick", "--udp", "10.0.0.2:4243"});
+    EXPECT_FALSE(o.pose.center);
+    EXPECT_TRUE(o.pose.smooth);
+    EXPECT_EQ(o.pose.invert, (std::array<bool, 3>{true, false, true}));
+    EXPECT_EQ(o.pose.offset, (std::array<double, 3>{10, -7.5, 0}));
+    const std::vector<OutputSpec> outputs = {
+        {OutputKind::FlightGear, {"127.0.0.1", 5542}},
+        {OutputKind::Opentrack, {"::1", 5000}},
+        {OutputKind::Joystick, {"", 0}},
+        {OutputKind::Opentrack, {"10.0.0.2", 4243}},
+    };
+    for (const OutputSpec& want : outputs)
+        EXPECT_NE(std::find(o.outputs.begin(), o.outputs.end(), want), o.outputs.end())
+            << want.endpoint.host << ":" << want.endpoint.port;
+    EXPECT_EQ(o.outputs.size(), outputs.size());
+    EXPECT_EQ(accepted({"center"}).subcommand, Subcommand::Center);
+    EXPECT_EQ(accepted({"center", "--port", "com2"}).port, "COM2");
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--output", "xplane"}, {"--output", "joystick:1.2.3.4:5"},
+          {"--output", "flightgear:host"}, {"--invert", "yaw,up"}, {"--invert", ""},
+          {"--offset", "yaw"}, {"--offset", "yaw=200"}, {"--offset", "tilt=3"},
+          {"--offset", "yaw=3x"}, {"--filter", "kalman"}, {"--output", "joystick", "--output", "joystick"}}) {
+        std::vector<std::string> args = {"stream", "--port", "COM1"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(bad);
+    }
+    EXPECT_TRUE(std::holds_alternative<UsageError>(parse({"read", "--port", "COM1", "--no-center"})));
+}
+
+TEST(StreamConfig, LinesBecomeOptionsAndTheCommandLineWins) {
+    std::vector<std::string> args;
+    EXPECT_FALSE(readStreamConfig("# head tracking\n\n  no-center  \nfilter = smooth\r\n"
+                                  "output=flightgear\noutput = opentrack:127.0.0.1:5000\n"
+                                  "port = COM3\n",
+                                  args));
+    EXPECT_EQ(args, (std::vector<std::string>{"--no-center", "--filter=smooth",
+                                              "--output=flightgear",
+                                              "--output=opentrack:127.0.0.1:5000",
+                                              "--port=COM3"}));
+
+    const Options fromFile = accepted({"stream"}, args);
+    EXPECT_EQ(fromFile.port, "COM3");
+    EXPECT_FALSE(fromFile.pose.center);
+    EXPECT_EQ(fromFile.outputs.size(), 2u);
+    // The command line's port and destination replace the file's; the rest of the file stays.
+    const Options both = accepted({"stream", "--port", "COM1", "--udp", "127.0.0.1:9"}, args);
+    EXPECT_EQ(both.port, "COM1");
+    ASSERT_EQ(both.outputs.size(), 1u);
+    EXPECT_EQ(both.outputs[0].endpoint.port, 9);
+    EXPECT_TRUE(both.pose.smooth);
+    // A kind of option the command line gives drops the file's of that kind.
+    std::vector<std::string> request;
+    EXPECT_FALSE(readStreamConfig("request\nchecksum\n", request));
+    EXPECT_FALSE(accepted({"stream", "--port", "COM1", "--continuous", "--no-checksum"}, request)
+                     .modes.checksum);
+
+    struct Bad {
+        const char* text;
+        const char* reason;
+    };
+    for (const Bad& b : {Bad{"no-center\nfly = high\n", "2: 'fly' is not an option of stream"},
+                         Bad{"filter\n", "1: 'filter' wants a value"},
+                         Bad{"no-center = yes\n", "1: 'no-center' takes no value"},
+                         Bad{"\n\noutput =\n", "3: 'output' wants a value"},
+                         Bad{"format = csv\n", "1: 'format' is not an option of stream"}}) {
+        std::vector<std::string> ignored;
+        const std::optional<std::string> problem = readStreamConfig(b.text, ignored);
+        ASSERT_TRUE(problem) << b.text;
+        EXPECT_EQ(problem->rfind(b.reason, 0), 0u) << *problem;
+    }
 }

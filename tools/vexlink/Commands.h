@@ -12,5 +12,6 @@ int runRead(const Options& options);
 int runStream(const Options& options);
 int runReset(const Options& options);
 int runPorts(const Options& options);
+int runCenter(const Options& options);
 
 }  // namespace vexlink_cli

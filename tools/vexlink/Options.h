@@ -2,6 +2,7 @@
 // limits. Parsing is pure (no port, no socket) so that every rule can be tested on its own.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <variant>
@@ -9,7 +10,7 @@
 
 namespace vexlink_cli {
 
-enum class Subcommand { Detect, Version, Read, Stream, Reset, Ports };
+enum class Subcommand { Detect, Version, Read, Stream, Reset, Ports, Center };
 
 // Table is the ports listing's own default; read writes CSV or JSON lines.
 enum class OutputFormat { Csv, Jsonl, Table };
@@ -52,6 +53,24 @@ struct Endpoint {
     int port = 4242;
 };
 
+// Where stream sends its poses.
+enum class OutputKind { Opentrack, FlightGear, Joystick };
+struct OutputSpec {
+    OutputKind kind = OutputKind::Opentrack;
+    Endpoint endpoint;  // UDP outputs: 127.0.0.1 and 4242 (opentrack) or 5542 (FlightGear)
+    bool operator==(const OutputSpec& o) const {
+        return kind == o.kind && endpoint.host == o.endpoint.host && endpoint.port == o.endpoint.port;
+    }
+};
+
+// What stream does to each good sample before it goes out: by axis yaw, pitch, roll.
+struct PoseOptions {
+    bool center = true;          // the first good sample is straight ahead
+    std::array<bool, 3> invert{};
+    std::array<double, 3> offset{};
+    bool smooth = false;         // --filter smooth
+};
+
 struct Options {
     Subcommand subcommand = Subcommand::Detect;
     std::string port;  // "COM1".."COM4" (upper case) or an absolute device path; on Windows
@@ -60,6 +79,8 @@ struct Options {
     SampleLimit limit;
     OutputFormat format = OutputFormat::Csv;
     Endpoint udp;
+    std::vector<OutputSpec> outputs;  // stream: at least one (opentrack to udp by default)
+    PoseOptions pose;
     bool reconnect = true;  // stream: wait for a tracker that went away to come back
     PortsRequest ports;
     DetectRequest detect;
@@ -75,8 +96,19 @@ struct UsageError {
 };
 using ParseResult = std::variant<Options, ShowHelp, UsageError>;
 
-// args excludes the program name.
-ParseResult parseCommandLine(const std::vector<std::string>& args);
+// args excludes the program name. configArgs: the stream options of the configuration file, as
+// readStreamConfig gives them; an option given on the command line (or one it excludes) wins
+// over the file's.
+ParseResult parseCommandLine(const std::vector<std::string>& args,
+                             const std::vector<std::string>& configArgs = {});
+
+// The stream's configuration file, $XDG_CONFIG_HOME/vexlink/stream.conf (~/.config/...): one
+// long option of stream a line without its dashes, "name = value" or a bare flag ("no-center");
+// blank lines and lines starting with '#' are skipped. Appends them to args as "--name=value"
+// or "--name"; the first line that cannot be used gives "LINE: REASON" (1-based).
+std::optional<std::string> readStreamConfig(const std::string& text, std::vector<std::string>& args);
+// The file's path from the environment; empty when neither XDG_CONFIG_HOME nor HOME is set.
+std::string streamConfigPath();
 
 const char* subcommandName(Subcommand subcommand);
 
@@ -84,5 +116,7 @@ const char* subcommandName(Subcommand subcommand);
 std::optional<long> parsePositiveCount(const std::string& text);
 std::optional<double> parsePositiveSeconds(const std::string& text);
 std::optional<Endpoint> parseEndpoint(const std::string& text);
+// "opentrack", "opentrack:HOST:PORT", "flightgear[:HOST:PORT]", "joystick".
+std::optional<OutputSpec> parseOutput(const std::string& text);
 
 }  // namespace vexlink_cli

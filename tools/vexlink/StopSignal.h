@@ -5,12 +5,16 @@
 
 namespace vexlink_cli {
 
-// POSIX: handlers for SIGINT, SIGTERM and SIGHUP, and SIGPIPE ignored so that a closed output
+// POSIX: handlers for SIGINT, SIGTERM, SIGHUP and SIGUSR1, and SIGPIPE ignored so that a closed output
 // pipe shows up as a failed write instead of ending the process with the port left open.
 // Windows: a console control handler for Ctrl-C, Ctrl-Break, the console's closing, logoff
 // and shutdown.
 void installStopHandlers();
 
 bool stopRequested();
+
+// POSIX: SIGUSR1 asks a running stream to recenter. True once for each request (several that
+// came in between count as one); always false on Windows.
+bool takeRecenterSignal();
 
 }  // namespace vexlink_cli

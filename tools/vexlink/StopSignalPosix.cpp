@@ -8,7 +8,11 @@ namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 
+volatile std::sig_atomic_t gRecenter = 0;
+
 extern "C" void onStopSignal(int) { gStop = 1; }
+
+extern "C" void onRecenterSignal(int) { gRecenter = 1; }
 
 }  // namespace
 
@@ -21,6 +25,12 @@ void installStopHandlers() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);  // the terminal closed or the SSH session dropped
 
+    struct sigaction recenter {};
+    recenter.sa_handler = onRecenterSignal;
+    sigemptyset(&recenter.sa_mask);
+    recenter.sa_flags = SA_RESTART;  // a recenter does not cut a wait short
+    sigaction(SIGUSR1, &recenter, nullptr);
+
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -28,5 +38,11 @@ void installStopHandlers() {
 }
 
 bool stopRequested() { return gStop != 0; }
+
+bool takeRecenterSignal() {
+    if (gRecenter == 0) return false;
+    gRecenter = 0;
+    return true;
+}
 
 }  // namespace vexlink_cli

@@ -27,4 +27,6 @@ void installStopHandlers() { ::SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
 bool stopRequested() { return gStop; }
 
+bool takeRecenterSignal() { return false; }
+
 }  // namespace vexlink_cli

@@ -1,5 +1,7 @@
 #include "UdpPoseSender.h"
 
+#include <vexlink/Pose.h>
+
 #include <cerrno>
 #include <cstring>
 #if defined(_WIN32)
@@ -76,18 +78,7 @@ void closeSocket(std::intptr_t fd) { close(toSocket(fd)); }
 }  // namespace
 
 PoseDatagram encodePose(double yaw, double pitch, double roll) {
-    const double values[6] = {0.0, 0.0, 0.0, yaw, pitch, roll};
-    PoseDatagram datagram{};
-    for (int i = 0; i < 6; ++i) {
-        std::uint64_t bits;
-        static_assert(sizeof bits == sizeof(double));
-        std::memcpy(&bits, &values[i], sizeof bits);
-        for (int b = 0; b < 8; ++b) {
-            datagram[static_cast<std::size_t>(i * 8 + b)] =
-                static_cast<std::uint8_t>(bits >> (8 * b));
-        }
-    }
-    return datagram;
+    return vexlink::EncodeOpentrack(vexlink::Pose{yaw, pitch, roll});
 }
 
 std::unique_ptr<UdpPoseSender> UdpPoseSender::open(const Endpoint& endpoint, std::string& error) {
@@ -138,21 +129,21 @@ UdpPoseSender::~UdpPoseSender() {
     if (isOpen(fd_)) closeSocket(fd_);
 }
 
-bool UdpPoseSender::send(const PoseDatagram& datagram) {
+bool UdpPoseSender::send(const std::uint8_t* bytes, std::size_t size) {
 #if defined(_WIN32)
     // The socket is non-blocking; Windows has no SIGPIPE to suppress.
-    const int sent = sendto(toSocket(fd_), reinterpret_cast<const char*>(datagram.data()),
-                            static_cast<int>(datagram.size()), 0,
+    const int sent = sendto(toSocket(fd_), reinterpret_cast<const char*>(bytes),
+                            static_cast<int>(size), 0,
                             reinterpret_cast<const sockaddr*>(address_), addressLength_);
-    const bool whole = sent == static_cast<int>(datagram.size());
+    const bool whole = sent == static_cast<int>(size);
 #else
     ssize_t sent;
     do {
-        sent = sendto(toSocket(fd_), datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+        sent = sendto(toSocket(fd_), bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL,
                       reinterpret_cast<const sockaddr*>(address_),
                       static_cast<socklen_t>(addressLength_));
     } while (sent < 0 && errno == EINTR);
-    const bool whole = sent == static_cast<ssize_t>(datagram.size());
+    const bool whole = sent == static_cast<ssize_t>(size);
 #endif
     if (!whole) lastError_ = sent < 0 ? socketErrorText(lastSocketError()) : "sent in part";
     return whole;

@@ -1,6 +1,5 @@
-// Pose datagrams over UDP in the layout of opentrack's "UDP over network" input: six IEEE-754
-// doubles, little-endian, x, y, z then yaw, pitch, roll (degrees). The tracker has no position,
-// so x, y and z are 0.
+// Pose datagrams over UDP: opentrack's "UDP over network" layout (<vexlink/Pose.h> encodes it and
+// FlightGear's) sent to one destination.
 #pragma once
 
 #include "Options.h"
@@ -16,6 +15,7 @@ inline constexpr std::size_t kPoseDatagramSize = 6 * sizeof(double);
 
 using PoseDatagram = std::array<std::uint8_t, kPoseDatagramSize>;
 
+// Six IEEE-754 doubles, little-endian, x, y, z (0) then yaw, pitch, roll (degrees).
 PoseDatagram encodePose(double yaw, double pitch, double roll);
 
 class UdpPoseSender {
@@ -29,7 +29,11 @@ public:
 
     // Sends one datagram without waiting. False when it was not sent whole; lastError() tells
     // why (no listener is no failure: UDP does not report it to an unconnected socket).
-    bool send(const PoseDatagram& datagram);
+    bool send(const std::uint8_t* bytes, std::size_t size);
+    template <std::size_t N>
+    bool send(const std::array<std::uint8_t, N>& datagram) {
+        return send(datagram.data(), datagram.size());
+    }
     std::string lastError() const { return lastError_; }
 
     const std::string& destination() const { return destination_; }

@@ -5,13 +5,49 @@
 #include "StopSignal.h"
 
 #include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The whole file, or nothing when it cannot be read (a missing file is no error).
+std::optional<std::string> readTextFile(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace vexlink_cli;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const ParseResult parsed = parseCommandLine(args);
+    // stream takes options from its configuration file too; the command line wins.
+    std::vector<std::string> configArgs;
+    std::string configPath;
+    if (!args.empty() && args.front() == "stream") {
+        configPath = streamConfigPath();
+        if (std::optional<std::string> text = readTextFile(configPath)) {
+            if (std::optional<std::string> problem = readStreamConfig(*text, configArgs)) {
+                std::fprintf(stderr, "vexlink stream: %s:%s\n", configPath.c_str(),
+                             problem->c_str());
+                return kExitUsage;
+            }
+        }
+    }
+    ParseResult parsed = parseCommandLine(args, configArgs);
+    // A value from the file that is refused names the file.
+    if (std::holds_alternative<UsageError>(parsed) && !configArgs.empty() &&
+        !std::holds_alternative<UsageError>(parseCommandLine(args))) {
+        UsageError& usage = std::get<UsageError>(parsed);
+        usage.message = configPath + ": " + usage.message;
+    }
     if (const ShowHelp* help = std::get_if<ShowHelp>(&parsed)) {
         std::fputs(help->text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
@@ -36,6 +72,7 @@ int main(int argc, char** argv) {
     case Subcommand::Stream: return runStream(options);
     case Subcommand::Reset: return runReset(options);
     case Subcommand::Ports: return runPorts(options);
+    case Subcommand::Center: return runCenter(options);
     }
     return kExitFailure;
 }

@@ -43,6 +43,7 @@ struct Faults {
     int dropByteEvery = 0;              // every n-th byte sent is lost
     bool silent = false;                // answers nothing at all
     std::string idReply = "KHX";        // reply to 'X' (for example "KH")
+    bool refuse19200 = false;           // ignores 'K', the switch to 19200 bit/s
     double vanishAfterSeconds = 0;      // > 0: the tracker disappears (master closes) after this
     double comeBackAfterSeconds = 0;    // > 0 with vanish: it returns this long after vanishing
 };

@@ -1,0 +1,140 @@
+// vexlink stream for head tracking: the line speed it settles on, the FlightGear datagram,
+// recentering by SIGUSR1 and by `vexlink center`, and the configuration file.
+#include "CliProcess.h"
+#include "SimulatedTracker.h"
+#include "UdpListener.h"
+
+#include <vexlink/Pose.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace cli_test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of its own for a test's runtime or configuration files, removed afterwards.
+struct TempFolder {
+    fs::path path;
+    explicit TempFolder(const char* name)
+        : path(fs::temp_directory_path() /
+               (std::string("vexlink-ht-") + name + "-" + std::to_string(getpid()))) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+};
+
+std::string to(const UdpListener& l) { return "127.0.0.1:" + std::to_string(l.port()); }
+
+// The yaw, pitch, roll of the last opentrack datagram within the next 200 ms (after the first
+// that comes), by when a change of pose or a recenter has reached the output.
+std::array<double, 3> latestPose(UdpListener& listener) {
+    std::optional<std::vector<std::uint8_t>> last = listener.receive(2s);
+    const auto until = std::chrono::steady_clock::now() + 200ms;
+    while (std::chrono::steady_clock::now() < until) {
+        if (auto d = listener.receive(20ms)) last = d;
+    }
+    if (!last) return {999, 999, 999};
+    const auto v = decodePose(*last);
+    return {v[3], v[4], v[5]};
+}
+
+}  // namespace
+
+TEST(HeadTrack, StreamsAt19200WhenTheTrackerTakesItElseAt9600) {
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "9600-only tracker" : "tracker takes 19200");
+        korvisor::Options options = trackerOptions();
+        options.faults.refuse19200 = refuse;
+        SimulatedTracker tracker(options);
+        UdpListener listener;
+        CliProcess stream({"stream", "--port", tracker.path(), "--udp", to(listener)});
+        ASSERT_TRUE(listener.receive(3s)) << "no pose";
+        EXPECT_EQ(tracker.sim().state().speed, refuse ? 9600 : 19200);
+        stream.sendSignal(SIGINT);
+        EXPECT_EQ(stream.finish(5s).exitCode, 0);
+    }
+}
+
+TEST(HeadTrack, FlightGearDatagramsBesideOpentrack) {
+    SimulatedTracker tracker;
+    UdpListener opentrack, flightgear;
+    const CliResult r = runCli({"stream", "--port", tracker.path(), "--no-center", "--count", "3",
+                                "--output", "opentrack:" + to(opentrack), "--output",
+                                "flightgear:" + to(flightgear)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // kTestPose: yaw 451 (91), pitch 200 (-160), roll -45.
+    const auto expected = vexlink::EncodeFlightGear(vexlink::Pose{91, -160, -45}, true);
+    for (int i = 0; i < 3; ++i) {
+        const auto fg = flightgear.receive(1s);
+        ASSERT_TRUE(fg) << i;
+        EXPECT_EQ(*fg, std::vector<std::uint8_t>(expected.begin(), expected.end()));
+        ASSERT_TRUE(opentrack.receive(1s)) << i;
+    }
+}
+
+TEST(HeadTrack, RecentersOnSignalAndOnTheCenterCommand) {
+    TempFolder runtime("run");
+    const EnvOverrides env = {{"XDG_RUNTIME_DIR", runtime.path.string()}};
+    korvisor::Options options = trackerOptions();
+    options.fixedPose = korvisor::Pose{0, 350, 0};
+    SimulatedTracker tracker(options);
+    UdpListener listener;
+    CliProcess stream({"stream", "--port", tracker.path(), "--udp", to(listener)}, env);
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{0, 0, 0})) << "centred at start";
+
+    tracker.sim().setPose({5, 10, 0});  // 20 degrees right of 350, across 0
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{20, 5, 0}));
+    stream.sendSignal(SIGUSR1);
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{0, 0, 0})) << "SIGUSR1";
+
+    tracker.sim().setPose({5, 40, 0});
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{30, 0, 0}));
+    const CliResult center = runCli({"center", "--port", tracker.path()}, env);
+    EXPECT_EQ(center.exitCode, 0) << center.err;
+    EXPECT_EQ(center.out, "recentered the stream on " + tracker.path() + "\n");
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{0, 0, 0})) << "vexlink center";
+
+    stream.sendSignal(SIGINT);
+    EXPECT_EQ(stream.finish(5s).exitCode, 0);
+    const CliResult none = runCli({"center"}, env);
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("no stream is running"), std::string::npos) << none.err;
+}
+
+TEST(HeadTrack, ConfigurationFileAndTheCommandLineOverIt) {
+    TempFolder config("config");
+    fs::create_directories(config.path / "vexlink");
+    UdpListener fromFile, fromCommandLine;
+    {
+        std::ofstream(config.path / "vexlink" / "stream.conf")
+            << "# head tracking\n\nno-center\noutput = opentrack:" << to(fromFile) << "\n";
+    }
+    const EnvOverrides env = {{"XDG_CONFIG_HOME", config.path.string()}};
+    SimulatedTracker tracker;
+    CliResult r = runCli({"stream", "--port", tracker.path(), "--count", "2"}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(latestPose(fromFile), (std::array<double, 3>{91, -160, -45})) << "not centred";
+
+    r = runCli({"stream", "--port", tracker.path(), "--count", "2", "--udp", to(fromCommandLine)},
+               env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fromCommandLine.receive(1s));
+    EXPECT_FALSE(fromFile.receive(300ms)) << "the command line's destination replaces the file's";
+
+    {
+        std::ofstream(config.path / "vexlink" / "stream.conf") << "no-center\nfilter = fancy\n";
+    }
+    r = runCli({"stream", "--port", tracker.path(), "--count", "2"}, env);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("stream.conf"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("none or smooth"), std::string::npos) << r.err;
+}

@@ -1,0 +1,26 @@
+#include "Commands.h"
+#include "ControlSocket.h"
+#include "Report.h"
+
+#include <cstdio>
+
+namespace vexlink_cli {
+
+int runCenter(const Options& options) {
+    std::vector<std::string> answered;
+    std::string error;
+    std::optional<std::string> port;
+    if (!options.port.empty()) port = options.port;
+    if (!requestRecenter(port, answered, error)) {
+        report(options.subcommand, error);
+        return kExitFailure;
+    }
+    if (answered.empty()) {
+        report(options.subcommand, port ? "no stream runs on " + *port : "no stream is running");
+        return kExitFailure;
+    }
+    for (const std::string& p : answered) std::printf("recentered the stream on %s\n", p.c_str());
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+}
+
+}  // namespace vexlink_cli

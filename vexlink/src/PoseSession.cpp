@@ -1,0 +1,186 @@
+// The streaming session: open, settle the speed, stream, and come back after the tracker went away.
+#include <vexlink/Ports.h>
+#include <vexlink/PoseStream.h>
+
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vexlink {
+
+namespace {
+
+using platform::Clock;
+
+std::string describePort(const std::string& port) {
+    const ResolvedPort resolved = resolvePort(port);
+    if (resolved.source == PortSource::Path) return port;
+    return port + " (" + (resolved.path.empty() ? std::string("no port") : resolved.path) + ")";
+}
+
+}  // namespace
+
+struct PoseSession::State {
+    std::string port;
+    SessionSettings settings;
+    std::unique_ptr<Vexlink> link;
+    std::unique_ptr<SampleStream> stream;
+    int speed = 0;
+    bool ended = false;
+    Clock::time_point lastGood{};
+    Clock::time_point nextTry{};
+    std::string reason;
+    StreamCounts lastCounts{};
+
+    // Opens, identifies, settles the speed and starts streaming. false with a reason.
+    bool connect(std::string& error);
+    // Stops the stream and closes the port (the reset byte goes out when it can).
+    bool disconnect();
+};
+
+bool PoseSession::State::connect(std::string& error) {
+    link = std::make_unique<Vexlink>();
+    if (link->OpenCom(port.c_str()) != 1) {
+        // No handle: the port did not open; with one, it opened but no tracker answered (and the
+        // library has closed it again).
+        error = link->GetComHandle() == INVALID_HANDLE_VALUE
+                    ? describePortError(lastPortError())
+                    : "no tracker answered on " + describePort(port);
+        link.reset();
+        return false;
+    }
+    // The link numbers COM1..COM4 only.
+    if (port.size() == 4 && port.compare(0, 3, "COM") == 0 && port[3] >= '1' && port[3] <= '4')
+        link->SetPortId(port[3] - '0');
+
+    // OpenCom leaves the line at 9600 with the tracker identified there. At 19200 the tracker
+    // must answer its identification again; one that did not take the switch is sent back to
+    // 9600 (harmless to one that never left it) and identified there.
+    speed = 9600;
+    if (settings.stream.speed == 19200) {
+        if (link->Set19200() == 1 && link->checkForKorvisor() == 1) {
+            speed = 19200;
+        } else if (link->Set9600() != 1 || link->checkForKorvisor() != 1) {
+            error = "the tracker on " + describePort(port) + " no longer answers after a speed switch";
+            disconnect();
+            return false;
+        }
+    }
+    stream = std::make_unique<SampleStream>(*link);
+    StreamSettings modes = settings.stream;
+    modes.speed = 0;  // settled above
+    if (!stream->Start(modes)) {
+        error = "cannot start continuous sampling on " + describePort(port);
+        disconnect();
+        return false;
+    }
+    lastGood = Clock::now();
+    return true;
+}
+
+bool PoseSession::State::disconnect() {
+    if (!link) return true;
+    if (stream) {
+        lastCounts = stream->Counts();
+        stream->Stop();
+        stream.reset();
+    }
+    const bool closed = link->CloseCom(link->GetComHandle()) == 1;
+    link.reset();
+    speed = 0;
+    return closed;
+}
+
+PoseSession::PoseSession(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+PoseSession::~PoseSession() { state_->disconnect(); }
+
+std::unique_ptr<PoseSession> PoseSession::Open(const std::string& port,
+                                               const SessionSettings& settings,
+                                               std::string& error) {
+    auto state = std::make_unique<State>();
+    state->port = port;
+    state->settings = settings;
+    if (!state->connect(error)) return nullptr;
+    return std::unique_ptr<PoseSession>(new PoseSession(std::move(state)));
+}
+
+SessionEvent PoseSession::Next(StreamSample& frame, std::chrono::milliseconds timeout) {
+    State& s = *state_;
+    if (s.ended) return SessionEvent::Ended;
+    const Clock::time_point deadline = Clock::now() + timeout;
+
+    if (!s.link) {  // away: wait for the next try, within the time-out
+        if (Clock::now() < s.nextTry) {
+            platform::SleepUntil(std::min(deadline, s.nextTry));
+            if (Clock::now() < s.nextTry) return SessionEvent::TimedOut;
+        }
+        std::string ignored;
+        if (!s.connect(ignored)) {
+            s.nextTry = Clock::now() + s.settings.retryInterval;
+            return SessionEvent::TimedOut;
+        }
+        return SessionEvent::Back;
+    }
+
+    // A frame is waited for no longer than the tracker has left before it counts as lost.
+    const auto lostAt = s.lastGood + s.settings.lostAfter;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max(Clock::duration::zero(), std::min(deadline, lostAt) - Clock::now()));
+    const StreamResult r = s.stream->Next(frame, wait);
+    SessionEvent away = SessionEvent::Sample;
+    switch (r) {
+    case StreamResult::Sample:
+        if (frame.verdict == FrameVerdict::Good) {
+            s.lastGood = frame.arrival;
+            return SessionEvent::Sample;
+        }
+        if (Clock::now() < lostAt) return SessionEvent::Sample;
+        away = SessionEvent::Lost;
+        break;
+    case StreamResult::Interrupted: return SessionEvent::Interrupted;
+    case StreamResult::TimedOut:
+        if (Clock::now() < lostAt) return SessionEvent::TimedOut;
+        away = SessionEvent::Lost;
+        break;
+    case StreamResult::DeviceGone:
+    case StreamResult::NotStreaming: away = SessionEvent::Gone; break;
+    }
+
+    if (away == SessionEvent::Gone) {
+        s.reason = "the device " + describePort(s.port) + " has gone away";
+    } else {
+        const bool framesCame = s.stream->Counts().frames() > s.stream->Counts().good;
+        char text[64];
+        std::snprintf(text, sizeof text, "no good sample for %.0f s",
+                      std::chrono::duration<double>(s.settings.lostAfter).count());
+        s.reason = std::string(text) + ": the tracker on " + describePort(s.port) +
+                   (framesCame ? " sends frames, but none was whole with a matching checksum"
+                               : " is lost");
+    }
+    s.disconnect();
+    s.nextTry = Clock::now() + s.settings.retryInterval;
+    if (!s.settings.reconnect) s.ended = true;
+    return away;
+}
+
+bool PoseSession::Close(std::string& error) {
+    state_->ended = true;
+    const bool hadDevice = state_->link != nullptr;
+    if (!state_->disconnect() && hadDevice) {
+        error = "closing " + describePort(state_->port) + " failed";
+        return false;
+    }
+    return true;
+}
+
+const std::string& PoseSession::Port() const { return state_->port; }
+int PoseSession::Speed() const { return state_->speed; }
+bool PoseSession::Connected() const { return state_->link != nullptr; }
+const std::string& PoseSession::Reason() const { return state_->reason; }
+StreamCounts PoseSession::Counts() const {
+    return state_->stream ? state_->stream->Counts() : state_->lastCounts;
+}
+
+}  // namespace vexlink
