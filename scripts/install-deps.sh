@@ -17,7 +17,7 @@ packages=(
   python3-dev pybind11-dev python3-pytest   # the Python module and its tests
   dh-python                                 # the Python module's Debian package
   g++-mingw-w64-x86-64-posix zip            # the Windows build (scripts/build-windows.sh)
-  wine wine64                               # its tests (scripts/test-windows.sh)
+  wine wine64 xdotool                       # its tests (scripts/test-windows.sh)
 )
 
 missing=()
