@@ -39,7 +39,8 @@ CDC::~CDC() { DeleteDC(); }
 
 BOOL CDC::CreateCompatibleDC(CDC* dc) {
     DeleteDC();
-    const win32::Hdc native = win32::CreateCompatibleDC(dc && dc->m_hDC ? dc->m_hDC->native : nullptr);
+    const win32::Hdc native =
+        win32::CreateCompatibleDC(dc && dc->m_hDC ? dc->m_hDC->native : nullptr);
     if (!native) return FALSE;
     m_context = std::make_unique<afx::DeviceContext>();
     m_context->owner = this;

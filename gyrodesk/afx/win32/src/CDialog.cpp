@@ -75,7 +75,8 @@ bool CDialog::CreateFromTemplate(bool modal) {
     // A modal dialog shows once its loop runs.
     afx::DialogTemplate shown = *tmpl;
     if (modal) shown.style &= ~WS_VISIBLE;
-    const win32::Hwnd window = win32::CreateDialogFromTemplate(shown, OwnerFor(*this, m_pParentWnd), this);
+    const win32::Hwnd window =
+        win32::CreateDialogFromTemplate(shown, OwnerFor(*this, m_pParentWnd), this);
     return window != nullptr && GetSafeNativeWindow() == window;
 }
 

@@ -32,8 +32,7 @@ void PushModal(CWnd* window) { Modals().push_back(window); }
 void PopModal(CWnd* window) { std::erase(Modals(), window); }
 CWnd* InnermostModal() { return Modals().empty() ? nullptr : Modals().back(); }
 
-win32::Dispatched WindowState::Dispatch(CWnd& window, UINT message, WPARAM wParam,
-                                        LPARAM lParam) {
+win32::Dispatched WindowState::Dispatch(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowState& state = Of(window);
     const CWnd::CurrentMessage current{message, wParam, lParam};
     const CWnd::CurrentMessage* outer = window.m_current;

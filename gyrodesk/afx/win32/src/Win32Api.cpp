@@ -243,8 +243,7 @@ void CenterWindow(Hwnd window, Hwnd owner) {
     } else {
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
-        if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor))
-            return;
+        if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
         area = monitor.rcWork;
     }
     RECT frame{};
@@ -310,8 +309,7 @@ Hbitmap SelectBitmap(Hdc dc, Hbitmap bitmap) {
     return static_cast<HBITMAP>(SelectObject(dc, bitmap));
 }
 
-bool BitBlt(Hdc target, int x, int y, int width, int height, Hdc source, int xSource,
-            int ySource) {
+bool BitBlt(Hdc target, int x, int y, int width, int height, Hdc source, int xSource, int ySource) {
     return ::BitBlt(target, x, y, width, height, source, xSource, ySource, SRCCOPY) != FALSE;
 }
 
@@ -325,9 +323,8 @@ void FillBackground(Hdc dc, int left, int top, int right, int bottom) {
 }
 
 Hbitmap LoadBitmap(unsigned id, int& width, int& height) {
-    auto* bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                   MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0,
-                                                   LR_DEFAULTCOLOR));
+    auto* bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
+                                                   IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     BITMAP info{};
     if (bitmap && GetObjectW(bitmap, sizeof info, &info)) {
         width = info.bmWidth;

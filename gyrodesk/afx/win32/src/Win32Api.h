@@ -97,8 +97,7 @@ void EndPaint(Hwnd window, void*& token);
 Hdc CreateCompatibleDC(Hdc dc);
 void DeleteDC(Hdc dc);
 Hbitmap SelectBitmap(Hdc dc, Hbitmap bitmap);  // returns the one selected before
-bool BitBlt(Hdc target, int x, int y, int width, int height, Hdc source, int xSource,
-            int ySource);
+bool BitBlt(Hdc target, int x, int y, int width, int height, Hdc source, int xSource, int ySource);
 bool DrawIcon(Hdc dc, int x, int y, Hicon icon);
 // Fills the rectangle with the colour of a dialog's background.
 void FillBackground(Hdc dc, int left, int top, int right, int bottom);

@@ -30,10 +30,10 @@ struct BitmapImage {
 // What a CDC draws on: a window being painted or memory (a selected bitmap).
 struct DeviceContext {
     CDC* owner = nullptr;
-    CWnd* window = nullptr;           // the window of a paint DC
-    HDC__* native = nullptr;          // the GDI device context
-    CBitmap* selected = nullptr;      // the bitmap selected into a memory DC
-    HBITMAP__* original = nullptr;    // what a memory DC held before the first selection
+    CWnd* window = nullptr;         // the window of a paint DC
+    HDC__* native = nullptr;        // the GDI device context
+    CBitmap* selected = nullptr;    // the bitmap selected into a memory DC
+    HBITMAP__* original = nullptr;  // what a memory DC held before the first selection
 };
 
 }  // namespace afx
