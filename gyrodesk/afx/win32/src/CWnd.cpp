@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include <afx/GdiObjects.h>
 #include <afx/MessageBox.h>
 
 #include "../../src/NativeMenu.h"
@@ -43,6 +44,9 @@ win32::Dispatched WindowState::Dispatch(CWnd& window, UINT message, WPARAM wPara
     bool handled = window.OnWndMsg(message, wParam, lParam, &result) != FALSE;
     if (!handled) window.DefWindowProc(message, wParam, lParam);
     handled = handled && !state.wantDefault;
+    // The drag image is the layer's icon object; the system takes its native icon.
+    if (handled && message == WM_QUERYDRAGICON && result)
+        result = reinterpret_cast<LRESULT>(reinterpret_cast<HICON>(result)->large);
     window.m_current = outer;
     state.wantDefault = outerDefault;
     return {handled, result};
@@ -86,6 +90,9 @@ void CWnd::Detach() {
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!m_widget) return 0;
+    // A device context travels as the layer's HDC; the system takes its native one.
+    if (message == WM_ICONERASEBKGND && wParam)
+        wParam = reinterpret_cast<WPARAM>(reinterpret_cast<HDC>(wParam)->native);
     return win32::SendMessage(m_widget, message, wParam, lParam);
 }
 
