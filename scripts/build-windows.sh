@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds Vexlink for 64-bit Windows with Debian's mingw-w64 and packs it:
-#   build-windows/vexlink-windows-x64/      vexlink.exe, vexlink.dll, README.txt,
+#   build-windows/vexlink-windows-x64/      gyrodesk.exe, vexlink.exe, vexlink.dll, README.txt,
 #                                           include/vexlink/*.h, lib/libvexlink.dll.a
 #   build-windows/vexlink-windows-x64.zip   the same, zipped
-# vexlink.exe and vexlink.dll carry the C++ runtime: they need nothing beside Windows' own DLLs.
+# The programs and vexlink.dll carry the C++ runtime: they need nothing beside Windows' own DLLs.
 # With --tests it also builds the Windows test programs (scripts/test-windows.sh runs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ bash scripts/install-deps.sh "${purposes[@]}"
 
 build=build-windows
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DVEXLINK_BUILD_GYRODESK=OFF -DVEXLINK_BUILD_TESTS=$tests \
+  -DCMAKE_BUILD_TYPE=Release -DVEXLINK_BUILD_TESTS=$tests \
   --no-warn-unused-cli >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
@@ -25,10 +25,10 @@ name=vexlink-windows-x64
 dist=$build/$name
 rm -rf "$dist" "$build/$name.zip"
 mkdir -p "$dist/include/vexlink" "$dist/lib"
-cp "$build/tools/vexlink.exe" "$build/vexlink/vexlink.dll" "$dist/"
+cp "$build/tools/vexlink.exe" "$build/gyrodesk/app/gyrodesk.exe" "$build/vexlink/vexlink.dll" "$dist/"
 cp "$build/vexlink/libvexlink.dll.a" "$dist/lib/"
 cp vexlink/include/vexlink/*.h "$dist/include/vexlink/"
 sed 's/$/\r/' packaging/windows/README.txt > "$dist/README.txt"
-x86_64-w64-mingw32-strip "$dist/vexlink.exe" "$dist/vexlink.dll"
+x86_64-w64-mingw32-strip "$dist/vexlink.exe" "$dist/gyrodesk.exe" "$dist/vexlink.dll"
 (cd "$build" && zip -qr "$name.zip" "$name")
 echo "$build/$name.zip"

@@ -6,7 +6,10 @@
 #   COM3        korvisor-sim --pose 10,90,-5  COM255 (unmapped) no such port
 # Then it runs the Windows test programs and the packaged vexlink.exe: open, identify, detect,
 # version, read in every mode, stream to a UDP listener on 127.0.0.1 (the datagrams compared
-# with the Linux program's), a silent port, missing ports and a held port.
+# with the Linux program's), a silent port, missing ports and a held port. Last, the packaged
+# gyrodesk.exe on Xvfb, with COM3 a tracker whose head moves and COM1, COM2, COM4 absent, worked
+# with mouse clicks (xdotool) and gyrodesk-probe.exe (reads controls, presses keys).
+#   --screenshot   also saves the main dialog as docs/gyrodesk-main-windows.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,7 +20,7 @@ if [[ ! -x build/sim/korvisor-sim || ! -x build/tools/vexlink ]]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build -j"$(nproc)" --target korvisor-sim vexlink_cli >/dev/null
 fi
-for p in wine zip; do
+for p in wine zip Xvfb xdotool import; do
   command -v $p >/dev/null || { echo "missing: $p (scripts/install-deps.sh installs it)"; exit 1; }
 done
 
@@ -166,9 +169,174 @@ run "held port" 1 version --port COM3 &&
 wait "$holder" || fail "the stream that held the port"
 run "released port" 0 version --port COM3 && pass "the port opens again once released"
 
+echo "== gyrodesk.exe from the package, on a virtual screen"
+# The console's own rig: COM3 a tracker whose head moves, COM1, COM2 and COM4 absent, and an X
+# server for Wine's windows. The prefix starts again so that its desktop has the display.
+"$sim" --link "$work/console" --log "$work/console.log" >"$work/console.out" 2>&1 & pids+=($!)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null & pids+=($!)
+for _ in $(seq 50); do [[ -e $work/console && -s $work/display ]] && break; sleep 0.1; done
+[[ -e $work/console && -s $work/display ]] || { echo "the simulator or Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
+wineserver -k; wineserver -w
+# Windows 10's face colour for dialogs and buttons (Wine's own is lighter), which the logos are
+# drawn on.
+sed -e "s#^\"COM2\"=.*#\"COM2\"=\"/nonexistent/vexlink-com2\"#" \
+    -e "s#^\"COM3\"=.*#\"COM3\"=\"$work/console\"#" "$work/ports.reg" >"$work/console-ports.reg"
+printf '\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\n"ButtonFace"="240 240 240"\n"Menu"="240 240 240"\n' \
+  >>"$work/console-ports.reg"
+wine regedit /S "$work/console-ports.reg"
+wineserver -k; wineserver -w
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1
+[[ $(readlink "$WINEPREFIX/dosdevices/com3") == "$work/console" &&
+   $(readlink "$WINEPREFIX/dosdevices/com2") == /nonexistent/* ]] ||
+  { echo "com2 and com3 do not link to the console's ports"; exit 1; }
+
+gyrodesk=build-windows/vexlink-windows-x64/gyrodesk.exe
+probe_exe=build-windows/tests/windows/gyrodesk-probe.exe
+# Controls of the console's dialogs (gyrodesk/res/resource.h).
+IDOK=1 PITCH=1008 YAW=1009 ROLL=1010 VERSION=1016 RATE_SPIN=1026 ABOUT=1028 COM3=1031
+STOP=1033 START=1034 ASCII=1035 BINARY=1036 CHECKSUM_ON=1037 UPON_REQUEST=1039
+CONTINUOUS=1040 POLL=1046 PORT_OUTPUT=1047 HELP_ME=1048 STATUS=1055 RATE_EDIT=1061
+IDM_ABOUTBOX=16 VK_ESCAPE=27
+
+probe() { wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
+# A mouse click in the middle of a control (or at a fraction of its height: click C ID 4 is the
+# upper quarter), as a user clicks.
+click() {
+  local rect x y w h
+  rect=$(probe rect "$1" "$2") && read -r x y w h <<<"$rect" || { fail "no control $2 in '$1'"; return 1; }
+  xdotool mousemove $((x + w / 2)) $((y + h / ${3:-2})) click 1
+}
+# wait_text CAPTION ID REGEX: until the control's text matches (5 s at most).
+wait_text() {
+  for _ in $(seq 50); do [[ $(probe text "$1" "$2") =~ $3 ]] && return 0; sleep 0.1; done
+  return 1
+}
+# The bytes the console's tracker received after log line $1, as hex, one a line.
+received_since() { tail -n +$(($1 + 1)) "$work/console.log" | awk '$2 ~ /^0x/ {print $2}'; }
+log_lines() { wc -l <"$work/console.log"; }
+# wait_bytes LINE BYTES...: until the tracker has received BYTES, in order, since LINE.
+wait_bytes() {
+  local since=$1; shift
+  local want="$*"
+  for _ in $(seq 50); do
+    [[ " $(received_since "$since" | tr '\n' ' ')" == *" $want "* ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+angles() { echo "$(probe text Gyrodesk $PITCH),$(probe text Gyrodesk $YAW),$(probe text Gyrodesk $ROLL)"; }
+# start_console: runs the packaged program and waits for its dialog.
+start_console() {
+  wine "$gyrodesk" >"$work/gyrodesk.out" 2>&1 & console=$!
+  probe wait Gyrodesk 30 >/dev/null || { fail "gyrodesk.exe shows no dialog"; return 1; }
+}
+# end_status PID: sets status to its exit status once it ends (10 s at most; 124 when it does
+# not, and it is stopped).
+end_status() {
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$1" 2>/dev/null; then
+    kill "$1"; wineserver -k; wait "$1" 2>/dev/null; wineserver -p; status=124; return
+  fi
+  status=0; wait "$1" || status=$?
+}
+
+if start_console; then
+  version=$(probe text Gyrodesk $VERSION)
+  [[ $version == 1.02 && $(probe state Gyrodesk $COM3) == "checked enabled" ]] &&
+    received_since 0 | grep -q '^0x56$' &&
+    pass "start-up: found the tracker on COM3, version $version" ||
+    fail "start-up: version '$version', Com3 $(probe state Gyrodesk $COM3)"
+
+  # Poll: one request, the angles and the frame as hex.
+  n=$(log_lines); click Gyrodesk $POLL
+  if wait_text Gyrodesk $PORT_OUTPUT '^[0-9A-F]{6,}$' && wait_bytes "$n" 0x53 &&
+     [[ $(angles) =~ ^-?[0-9]+,[0-9]+,-?[0-9]+$ ]]; then
+    pass "Poll: sent S, shows $(angles) and the frame $(probe text Gyrodesk $PORT_OUTPUT)"
+  else
+    fail "Poll: angles '$(angles)', frame '$(probe text Gyrodesk $PORT_OUTPUT)'"
+  fi
+  if [[ ${1:-} == --screenshot ]]; then
+    import -window "$(xdotool search --name '^Gyrodesk$' | head -1)" docs/gyrodesk-main-windows.png &&
+      echo "saved docs/gyrodesk-main-windows.png"
+  fi
+
+  # A mode change and back: the letters, the status line, the checksum choice.
+  n=$(log_lines); click Gyrodesk $ASCII
+  wait_bytes "$n" 0x45 && wait_text Gyrodesk $STATUS '^ASCII Mode Enabled$' &&
+    [[ $(probe state Gyrodesk $CHECKSUM_ON) == *disabled ]] &&
+    pass "ASCII: sent E, '$(probe text Gyrodesk $STATUS)', checksum choice disabled" ||
+    fail "ASCII: sent '$(received_since "$n" | tr '\n' ' ')', status '$(probe text Gyrodesk $STATUS)'"
+  n=$(log_lines); click Gyrodesk $BINARY
+  wait_bytes "$n" 0x46 && wait_text Gyrodesk $STATUS '^Binary Mode Enabled$' &&
+    pass "Binary: sent F, '$(probe text Gyrodesk $STATUS)'" ||
+    fail "Binary: sent '$(received_since "$n" | tr '\n' ' ')', status '$(probe text Gyrodesk $STATUS)'"
+
+  # The rate's up arrow: 40 to 45, sent at once (45 / 5 + 127 = 0x88).
+  n=$(log_lines); click Gyrodesk $RATE_SPIN 4
+  wait_text Gyrodesk $RATE_EDIT '^45$' && wait_bytes "$n" 0x88 &&
+    pass "rate up arrow: 45, sent 0x88" ||
+    fail "rate up arrow: '$(probe text Gyrodesk $RATE_EDIT)', sent '$(received_since "$n" | tr '\n' ' ')'"
+
+  # Continuous, Start: the angles follow the moving head; Stop: they stay.
+  n=$(log_lines); click Gyrodesk $CONTINUOUS
+  if wait_bytes "$n" 0x88 0x48 && [[ $(probe state Gyrodesk $START) == *" enabled" &&
+                                     $(probe state Gyrodesk $POLL) == *disabled ]]; then
+    pass "Continuous: sent the rate and H, Start enabled, Poll disabled"
+  else
+    fail "Continuous: sent '$(received_since "$n" | tr '\n' ' ')'"
+  fi
+  click Gyrodesk $START
+  seen=()
+  for _ in $(seq 8); do sleep 0.25; seen+=("$(angles)"); done
+  distinct=$(printf '%s\n' "${seen[@]}" | sort -u | wc -l)
+  ((distinct >= 3)) && pass "Start: the angles follow the tracker ($distinct readings in 2 s)" ||
+    fail "Start: $distinct different readings in 2 s: ${seen[*]}"
+  click Gyrodesk $STOP
+  sleep 0.3; before=$(angles); sleep 1; after=$(angles)
+  [[ $before == "$after" ]] && pass "Stop: the angles stay at $after" ||
+    fail "Stop: the angles went on from $before to $after"
+  n=$(log_lines); click Gyrodesk $UPON_REQUEST
+  wait_bytes "$n" 0x47 && pass "Upon Request: sent G" || fail "Upon Request: sent '$(received_since "$n" | tr '\n' ' ')'"
+
+  # The About box from its button and from the system menu, the Help box from its button.
+  click Gyrodesk $ABOUT
+  if probe wait "About Gyrodesk" 5 && [[ $(probe state Gyrodesk) == *disabled ]] &&
+     click "About Gyrodesk" $IDOK && probe gone "About Gyrodesk" 5; then
+    pass "About Us: the About box opens over the disabled dialog and OK closes it"
+  else
+    fail "About Us: the box did not open and close"
+  fi
+  probe menu Gyrodesk $IDM_ABOUTBOX
+  probe wait "About Gyrodesk" 5 && probe key "About Gyrodesk" $VK_ESCAPE && probe gone "About Gyrodesk" 5 &&
+    pass "system menu: About Gyrodesk... opens the box, Esc closes it" ||
+    fail "system menu: the About box did not open and close"
+  click Gyrodesk $HELP_ME
+  probe wait Dialog 5 && click Dialog $IDOK && probe gone Dialog 5 &&
+    pass "Help Me!: the box opens and OK closes it" || fail "Help Me!: the box did not open and close"
+  [[ $(probe state Gyrodesk) == *" enabled" ]] || fail "the dialog stays disabled after the boxes"
+
+  # Esc: the program ends (status 0) without resetting the tracker.
+  n=$(log_lines); probe key Gyrodesk $VK_ESCAPE
+  end_status $console
+  [[ $status == 0 ]] && ! received_since "$n" | grep -q '^0x52$' &&
+    pass "Esc: ends with status 0, nothing sent" ||
+    fail "Esc: status $status, sent '$(received_since "$n" | tr '\n' ' ')'"
+fi
+
+# Exit: status 1, and the tracker reset last.
+if start_console; then
+  n=$(log_lines); click Gyrodesk $IDOK
+  end_status $console
+  [[ $status == 1 && $(received_since "$n" | tail -1) == 0x52 ]] &&
+    pass "Exit: ends with status 1 after resetting the tracker (R)" ||
+    fail "Exit: status $status, sent '$(received_since "$n" | tr '\n' ' ')'"
+fi
+
 if ((failures)); then
-  echo "$failures Windows check(s) failed; what the tracker heard that it did not take in:"
-  grep -v ' understood$\| intact$' "$work/tracker.log" | tail -20 || true
+  echo "$failures Windows check(s) failed; what the trackers heard that they did not take in:"
+  grep -v ' understood$\| intact$' "$work/tracker.log" "$work/console.log" | tail -20 || true
   exit 1
 fi
 echo "All Windows checks passed under Wine."

@@ -13,8 +13,11 @@
 #include <afx/Constants.h>
 #include <afx/DialogTemplate.h>
 #include <afx/DialogUnits.h>
-#include <afx/Fonts.h>
 #include <afx/MessageBox.h>
 #include <afx/MessageMap.h>
+#include <afx/Native.h>
 #include <afx/Resources.h>
 #include <afx/Types.h>
+#if AFX_QT
+#include <afx/Fonts.h>  // the template faces' stand-ins, for Qt only
+#endif

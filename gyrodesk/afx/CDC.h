@@ -9,6 +9,7 @@
 
 #include <afx/Constants.h>
 #include <afx/GdiObjects.h>
+#include <afx/Native.h>
 
 class CWnd;
 
@@ -53,8 +54,10 @@ public:
     // Fills the rectangle with the window's background colour.
     void FillBackground(const RECT& rect);
 
+#if AFX_QT
     // The painter of a paint DC during a paint; null otherwise.
     QPainter* GetQPainter() const { return m_hDC ? m_hDC->painter : nullptr; }
+#endif
 
 protected:
     HDC m_hDC = nullptr;
@@ -71,7 +74,11 @@ public:
     HWND m_hWnd;
 
 private:
+#if AFX_QT
     std::unique_ptr<QPainter> m_painter;
+#else
+    void* m_paint = nullptr;  // the native paint's state, between its begin and end
+#endif
 };
 
 // SM_CXICON and SM_CYICON are 32, SM_CXSMICON and SM_CYSMICON 16; others 0.

@@ -27,9 +27,14 @@ public:
     // state (MF_ENABLED/MF_GRAYED/MF_DISABLED bits), or -1 when there is no such item.
     UINT EnableMenuItem(UINT id, UINT enable);
 
+    // The native menu that every change is also made to (a Win32 window's system menu), or
+    // null.
+    void SetNativeMenu(void* menu) { m_native = menu; }
+
     UINT GetMenuItemCount() const { return static_cast<UINT>(m_items.size()); }
     const std::vector<Item>& Items() const { return m_items; }
 
 private:
     std::vector<Item> m_items;
+    void* m_native = nullptr;
 };

@@ -4,7 +4,7 @@
 //   CMyApp theApp;
 //   int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
 //
-// AfxWinMain creates the QApplication, calls InitInstance once and, when that returns FALSE,
+// AfxWinMain sets up the toolkit (the QApplication; on Win32 the common controls), calls InitInstance once and, when that returns FALSE,
 // ends with ExitInstance's value (no event loop runs); when it returns TRUE, runs the event loop
 // (Run) and then ends with ExitInstance's value. A program may also end with exit() from
 // inside InitInstance.
@@ -27,7 +27,8 @@ public:
     virtual int Run();
     virtual int ExitInstance();
 
-    // The period look of 3D controls: Qt's built-in "Windows" style. TRUE when it is in use.
+    // The period look of 3D controls: Qt's built-in "Windows" style (Win32 draws its own
+    // controls). TRUE when it is in use.
     BOOL Enable3dControls();
     // Loads the standard profile settings: the console keeps none, so this reads and writes
     // nothing.

@@ -1,4 +1,5 @@
-// CWnd: a window of the layer, which stands for one Qt widget: a dialog (CDialog) or one of a
+// CWnd: a window of the layer, which stands for one native window (a Qt widget, or a Win32
+// window, after the build's toolkit: Native.h): a dialog (CDialog) or one of a
 // dialog's controls. Messages reach a window through SendMessage, which looks them up in the
 // window's message map and otherwise gives them to the window's default processing
 // (DefWindowProc). Controls tell their dialog of clicks and changes with WM_COMMAND, carrying
@@ -10,9 +11,9 @@
 #include <afx/CString.h>
 #include <afx/Constants.h>
 #include <afx/MessageMap.h>
+#include <afx/Native.h>
 #include <afx/Types.h>
 
-class QWidget;
 class CMenu;
 
 namespace afx::detail {
@@ -28,9 +29,13 @@ public:
     ~CWnd() override;
 
     // ---- The window itself -------------------------------------------------------------
+#if AFX_QT
     // The widget this window stands for; null when the window does not exist. Tests reach a
     // control's widget with GetDlgItem(id)->GetSafeQWidget().
     QWidget* GetSafeQWidget() const { return m_widget; }
+#endif
+    // The native window this window stands for; null when the window does not exist.
+    afx::NativeWindow GetSafeNativeWindow() const { return m_widget; }
     // The control id of a dialog's control (0 for a top-level window).
     int GetDlgCtrlID() const { return static_cast<int>(m_id); }
     // The style bits the window was created with (WS_*, and the control's own).
@@ -105,8 +110,10 @@ public:
     // Brings a top-level window to the front and activates it, restoring it when minimised.
     BOOL SetForegroundWindow();
 
+#if AFX_QT
     // The layer's window for a widget (a dialog or a control), or null.
     static CWnd* FromWidget(const QWidget* widget);
+#endif
 
 protected:
     // Looks message up in the message map and calls the handler; FALSE when there is none.
@@ -126,7 +133,7 @@ protected:
     void OnDestroy();
 
     // Binds this window to widget (which the caller keeps) as control id of parent.
-    void Attach(QWidget* widget, CWnd* parent, UINT id, DWORD style);
+    void Attach(afx::NativeWindow widget, CWnd* parent, UINT id, DWORD style);
     void Detach();
 
     DECLARE_MESSAGE_MAP()
@@ -141,7 +148,7 @@ private:
         LPARAM lParam;
     };
 
-    QWidget* m_widget = nullptr;
+    afx::NativeWindow m_widget = nullptr;
     CWnd* m_parent = nullptr;
     UINT m_id = 0;
     DWORD m_style = 0;

@@ -1,6 +1,7 @@
 // The program's resources: one resource table (DialogTemplate.h) registered at start-up, looked
-// up by id. Bitmaps and icons are image files in the program's Qt resources (a .qrc compiled
-// into the program), named by their paths in the table.
+// up by id. With Qt, bitmaps and icons are image files in the program's Qt resources (a .qrc
+// compiled into the program), named by their paths in the table; with Win32 they are the
+// program file's own resources (its .rc), under the same ids.
 #pragma once
 
 #include <afx/DialogTemplate.h>

@@ -1,11 +1,19 @@
-#include <QtCore/QtGlobal>
+#include <afx/Native.h>
 
 #include "Templates.h"
 #include "resource.h"
 
+#if AFX_QT
+#include <QtCore/QtGlobal>
+
 // The images live in the Qt resources compiled from gyrodesk.qrc into this static library;
 // the library's resources have to be registered by name before the first look-up.
 static void RegisterImages() { Q_INIT_RESOURCE(gyrodesk); }
+#else
+// The images are the program file's own resources (gyrodesk.rc), under the same ids; the
+// paths below are only Qt's.
+static void RegisterImages() {}
+#endif
 
 namespace gyrodesk {
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "NativeMenu.h"
+
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const char* text) {
     Item item;
     item.flags = flags;
@@ -10,6 +12,7 @@ BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const char* text) {
         item.text = text ? text : "";
     }
     m_items.push_back(std::move(item));
+    if (m_native) afx::detail::NativeAppendMenu(m_native, flags, id, text);
     return TRUE;
 }
 
@@ -19,6 +22,7 @@ UINT CMenu::EnableMenuItem(UINT id, UINT enable) {
         const UINT state = MF_GRAYED | MF_DISABLED;
         const UINT previous = item.flags & state;
         item.flags = (item.flags & ~state) | (enable & state);
+        if (m_native) afx::detail::NativeEnableMenuItem(m_native, id, enable & state);
         return previous;
     }
     return static_cast<UINT>(-1);
