@@ -10,6 +10,14 @@ namespace bench {
 // the stream can only ever find a frame's real start; every good sample decodes to it.
 korvisor::Pose benchPose();
 
+// The frame formats the timing and streaming rows are measured in.
+struct FrameMode {
+    const char* name;
+    bool ascii, checksum;
+};
+inline constexpr FrameMode kFrameModes[] = {
+    {"binary", false, false}, {"binary+checksum", false, true}, {"ASCII", true, false}};
+
 class Ports : public testsupport::ComPorts {
 public:
     Ports() : ComPorts("/nonexistent/vexlink-bench/COM") {}

@@ -25,17 +25,11 @@ Section streamingSection(const Settings& settings, AllocationTally& tally) {
         {"tracker/s", "best/s", "measured/s", "ratio", "failed", "CPU us/sample", "CPU %", "goal"},
         {1, 1, 1, 3, 0, 1, 2, 0},
         {}};
-    struct Mode {
-        const char* name;
-        bool ascii, checksum;
-    };
-    const Mode modes[] = {
-        {"binary", false, false}, {"binary+checksum", false, true}, {"ASCII", true, false}};
 
     Ports ports;
     korvisor::Simulator& sim = ports.tracker(3);
     for (int rate : {5, 40, 75}) {
-        for (const Mode& mode : modes) {
+        for (const FrameMode& mode : kFrameModes) {
             Vexlink link;
             link.OpenCom("COM3");
             link.SetPortId(3);

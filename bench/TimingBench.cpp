@@ -128,16 +128,10 @@ void commandRows(Section& section, const Settings& settings, AllocationTally& ta
 }
 
 void requestRows(Section& section, const Settings& settings, AllocationTally& tally) {
-    struct Mode {
-        const char* name;
-        bool ascii, checksum;
-    };
-    const Mode modes[] = {
-        {"binary", false, false}, {"binary+checksum", false, true}, {"ASCII", true, false}};
     Ports ports;
     korvisor::Simulator& sim = ports.tracker(kTrackerPort);
     for (int bps : {9600, 19200}) {
-        for (const Mode& mode : modes) {
+        for (const FrameMode& mode : kFrameModes) {
             Vexlink link;
             openTracker(link);
             if (bps == 19200) settled(sim, 1, [&] { link.Set19200(); });

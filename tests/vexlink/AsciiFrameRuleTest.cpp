@@ -17,7 +17,7 @@ struct Angles {
 
 struct Row {
     const char* what;
-    std::string frame;  // 20 bytes from the 'Y'
+    std::string frame;             // 20 bytes from the 'Y'
     std::optional<Angles> sample;  // none: not a sample
 };
 
@@ -34,8 +34,16 @@ const Row kRows[] = {
     {"a digit lost, the gap filled by the next frame's 'Y'", "Y  123,  -4,   10\r\nY", {}},
     {"CR lost", "Y  123,  -45,   10\nY", {}},
     {"a blank lost between blank separators", "Y  123  -45    10\r\nY", {}},
-    {"a NUL inside a field", std::string("Y  1\0" "3,  -45,   10\r\n", 20), {}},
-    {"a NUL as separator", std::string("Y  123\0" "  -45,   10\r\n", 20), {}},
+    {"a NUL inside a field",
+     std::string("Y  1\0"
+                 "3,  -45,   10\r\n",
+                 20),
+     {}},
+    {"a NUL as separator",
+     std::string("Y  123\0"
+                 "  -45,   10\r\n",
+                 20),
+     {}},
     {"a field without digits", "Y  123,     ,   10\r\n", {}},
     {"a sign alone", "Y  123,    -,   10\r\n", {}},
     {"a blank between digits", "Y  1 3,  -45,   10\r\n", {}},

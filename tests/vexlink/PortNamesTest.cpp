@@ -51,11 +51,11 @@ TEST(ComNames, OneParserForTheMapAndForWindows) {
         int windows;  // 1..255, any case
     };
     const Case cases[] = {
-        {"COM1", 1, 1},   {"COM4", 4, 4},     {"COM5", 0, 5},    {"COM12", 0, 12},
-        {"COM255", 0, 255}, {"COM256", 0, 0}, {"COM99999999999", 0, 0},
-        {"com3", 0, 3},   {"Com2", 0, 2},     {"COM0", 0, 0},    {"COM01", 0, 0},
-        {"COM", 0, 0},    {"COM1:", 0, 0},    {"COM 1", 0, 0},   {"COM-1", 0, 0},
-        {"XCOM1", 0, 0},  {"", 0, 0},         {"/dev/ttyS0", 0, 0},
+        {"COM1", 1, 1},     {"COM4", 4, 4},       {"COM5", 0, 5},           {"COM12", 0, 12},
+        {"COM255", 0, 255}, {"COM256", 0, 0},     {"COM99999999999", 0, 0}, {"com3", 0, 3},
+        {"Com2", 0, 2},     {"COM0", 0, 0},       {"COM01", 0, 0},          {"COM", 0, 0},
+        {"COM1:", 0, 0},    {"COM 1", 0, 0},      {"COM-1", 0, 0},          {"XCOM1", 0, 0},
+        {"", 0, 0},         {"/dev/ttyS0", 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vexlink::comNumber(c.name), c.map) << c.name;

@@ -13,7 +13,8 @@ constexpr int parseComName(std::string_view name, int highest, LetterCase letter
     if (name.size() < 4) return 0;
     for (int i = 0; i < 3; ++i) {
         char c = name[static_cast<std::size_t>(i)];
-        if (letters == LetterCase::Any && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (letters == LetterCase::Any && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
         if (c != "COM"[i]) return 0;
     }
     if (name[3] == '0') return 0;

@@ -2,7 +2,7 @@
 // ttyS device), and where that came from.
 #include <vexlink/Ports.h>
 
-#include "platform/posix/Roots.h"
+#include "platform/ComPaths.h"
 
 #include <cstdlib>
 

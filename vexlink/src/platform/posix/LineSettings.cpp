@@ -5,6 +5,7 @@
 #include <vexlink/Vexlink.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace vexlink::platform {
 
@@ -53,17 +54,28 @@ bool makeRaw(int fd) {
     return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
-bool GetCommState(HANDLE port, DCB* dcb) {
-    const auto p = findPort(port);
+namespace {
+
+// The open port behind a handle and its settings, for GetCommState and SetCommState: nothing,
+// with the last error set, when there is no such port, no DCB or the settings cannot be read.
+std::optional<OpenPort> portSettings(HANDLE port, const DCB* dcb, termios& t) {
+    auto p = findPort(port);
     if (!p || dcb == nullptr) {
         setLastError(EBADF);
-        return false;
+        return std::nullopt;
     }
-    termios t{};
     if (tcgetattr(p->fd, &t) != 0) {
         setLastError(errno);
-        return false;
+        return std::nullopt;
     }
+    return p;
+}
+
+}  // namespace
+
+bool GetCommState(HANDLE port, DCB* dcb) {
+    termios t{};
+    if (!portSettings(port, dcb, t)) return false;
     DCB d;
     d.BaudRate = static_cast<DWORD>(lineSpeed(t));
     switch (t.c_cflag & CSIZE) {
@@ -80,16 +92,9 @@ bool GetCommState(HANDLE port, DCB* dcb) {
 }
 
 bool SetCommState(HANDLE port, const DCB* dcb) {
-    const auto p = findPort(port);
-    if (!p || dcb == nullptr) {
-        setLastError(EBADF);
-        return false;
-    }
     termios t{};
-    if (tcgetattr(p->fd, &t) != 0) {
-        setLastError(errno);
-        return false;
-    }
+    const auto p = portSettings(port, dcb, t);
+    if (!p) return false;
 
     // Values the port cannot take fail with EINVAL, as Windows gives ERROR_INVALID_PARAMETER.
     const auto invalid = [] {

@@ -2,6 +2,8 @@
 // VEXLINK_DEV_DIR, VEXLINK_SYSFS_DIR and VEXLINK_ETC_DIR in their place.
 #pragma once
 
+#include "platform/ComPaths.h"
+
 #include <string>
 
 namespace vexlink::platform {
@@ -11,8 +13,5 @@ std::string sysfsRoot();  // "/sys" or $VEXLINK_SYSFS_DIR
 std::string etcRoot();    // "/etc" or $VEXLINK_ETC_DIR
 // true when VEXLINK_SYSFS_DIR replaces /sys: the machine's own /proc then says nothing either.
 bool sysfsReplaced();
-
-// The device path COMn (1..4) stands for when nothing maps it: <dev root>/ttyS<n-1>.
-std::string defaultComPath(int com);
 
 }  // namespace vexlink::platform
