@@ -172,10 +172,9 @@ run "released port" 0 version --port COM3 && pass "the port opens again once rel
 echo "== gyrodesk.exe from the package, on a virtual screen"
 # The console's own rig: COM3 a tracker whose head moves, COM1, COM2 and COM4 absent, and an X
 # server for Wine's windows. The prefix starts again so that its desktop has the display.
-"$sim" --link "$work/console" --log "$work/console.log" >"$work/console.out" 2>&1 & pids+=($!)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null & pids+=($!)
-for _ in $(seq 50); do [[ -e $work/console && -s $work/display ]] && break; sleep 0.1; done
-[[ -e $work/console && -s $work/display ]] || { echo "the simulator or Xvfb did not start"; exit 1; }
+for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -1 "$work/display")
 wineserver -k; wineserver -w
 # Windows 10's face colour for dialogs and buttons (Wine's own is lighter), which the logos are
@@ -198,7 +197,7 @@ probe_exe=build-windows/tests/windows/gyrodesk-probe.exe
 IDOK=1 PITCH=1008 YAW=1009 ROLL=1010 VERSION=1016 RATE_SPIN=1026 ABOUT=1028 COM3=1031
 STOP=1033 START=1034 ASCII=1035 BINARY=1036 CHECKSUM_ON=1037 UPON_REQUEST=1039
 CONTINUOUS=1040 POLL=1046 PORT_OUTPUT=1047 HELP_ME=1048 STATUS=1055 RATE_EDIT=1061
-IDM_ABOUTBOX=16 VK_ESCAPE=27
+IDM_ABOUTBOX=16 VK_RETURN=13 VK_ESCAPE=27
 
 probe() { wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
 # A mouse click in the middle of a control (or at a fraction of its height: click C ID 4 is the
@@ -241,6 +240,20 @@ end_status() {
   fi
   status=0; wait "$1" || status=$?
 }
+
+# No tracker yet (COM3's device is not there): the link's warning, then the dialog with no port.
+wine "$gyrodesk" >"$work/gyrodesk.out" 2>&1 & console=$!
+if probe wait Error 30 && probe key Error $VK_RETURN && probe wait Gyrodesk 10 &&
+   [[ -z $(probe text Gyrodesk $VERSION) && $(probe state Gyrodesk $COM3) == unchecked* ]]; then
+  pass "no tracker: the warning box, then the dialog with no port chosen"
+else
+  fail "no tracker: no warning box, or a port chosen"
+fi
+probe key Gyrodesk $VK_ESCAPE; end_status $console
+
+"$sim" --link "$work/console" --log "$work/console.log" >"$work/console.out" 2>&1 & pids+=($!)
+for _ in $(seq 50); do [[ -e $work/console ]] && break; sleep 0.1; done
+[[ -e $work/console ]] || { echo "the simulator did not start"; exit 1; }
 
 if start_console; then
   version=$(probe text Gyrodesk $VERSION)
