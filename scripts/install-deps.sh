@@ -20,6 +20,8 @@ packages=(
   dh-python                                 # the Python module's Debian package
   g++-mingw-w64-x86-64-posix zip            # the Windows build (scripts/build-windows.sh)
   wine wine64                               # its tests (scripts/test-windows.sh)
+  qemu-system-x86 udev busybox-static cpio kmod  # the real-driver rig (tests/vm/rig.sh)
+  python3-evdev                             # its joystick scenario reads the device back
 )
 
 missing=()

@@ -40,6 +40,9 @@ fi
 echo "== Windows build, tested under Wine"
 bash scripts/test-windows.sh
 
+echo "== the kernel's own serial drivers in a VM (tests/vm/rig.sh)"
+bash tests/vm/rig.sh build
+
 for extra in scripts/fuzz-short.sh scripts/bench-short.sh; do
   echo "== $extra"
   bash "$extra"

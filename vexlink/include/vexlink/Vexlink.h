@@ -43,9 +43,11 @@
 //   - a read of n bytes returns when n bytes have come, when more than 5 ms pass between two
 //     bytes, or after 5*n + 5 ms in all; a short count is success. A read on a device that
 //     has gone away (an unplugged adapter) returns at once with what it has.
-//   - a one-byte write returns once the byte has left the port; one that the line cannot take
-//     (held back by flow control) fails after kWriteHoldLimitMs instead of blocking, and the
-//     byte is discarded. Closing waits at most kCloseDrainLimitMs for unsent output.
+//   - a one-byte write returns once the system has handed the byte to the device (its own
+//     output queue is empty); one that the line cannot take (held back by flow control) fails
+//     after kWriteHoldLimitMs instead of blocking, and the byte is discarded. A line-speed
+//     change and closing also let the last byte leave the device's transmitter first; closing
+//     waits at most kCloseDrainLimitMs for unsent output.
 //   - the pauses stated with each member, measured with a monotonic clock.
 //   - ReadFromPort gives up the search for a frame's start byte in time for the whole call to
 //     end within about kReadBoundMs (see ReadFromPort).

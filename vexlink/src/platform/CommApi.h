@@ -43,7 +43,8 @@ HANDLE CreateFileA(const char* portName);
 bool CloseHandle(HANDLE port);
 bool GetCommState(HANDLE port, DCB* dcb);
 // Applies speed, byte size, parity, stop bits and hardware flow control once the output has
-// drained (waiting at most kWriteHoldLimitMs); every other setting stays as the port has it.
+// left the device's transmitter (waiting at most kWriteHoldLimitMs); every other setting stays
+// as the port has it.
 // false for values the port cannot take, and when the kernel kept any of them unchanged.
 bool SetCommState(HANDLE port, const DCB* dcb);
 bool SetCommTimeouts(HANDLE port, const COMMTIMEOUTS* timeouts);
@@ -53,8 +54,9 @@ bool PurgeComm(HANDLE port, DWORD flags);
 // Reads up to n bytes under the port's time-outs; a short count is success. false for an
 // invalid handle or a device that has gone (at once, with what arrived before in *got).
 bool ReadFile(HANDLE port, void* buffer, DWORD n, DWORD* got);
-// Writes n bytes and waits for them to leave the port; fails when the line cannot take them
-// within kWriteHoldLimitMs (what is still held then is discarded) or the device has gone.
+// Writes n bytes and waits until the system's output queue has handed them to the device; fails
+// when the line cannot take them within kWriteHoldLimitMs (what is still held then is
+// discarded) or the device has gone.
 bool WriteFile(HANDLE port, const void* buffer, DWORD n, DWORD* written);
 
 // Pauses for ms milliseconds of the monotonic clock.

@@ -2,24 +2,34 @@
 #include "platform/posix/Tty.h"
 
 #include <algorithm>
+#include <linux/serial.h>
 #include <sys/ioctl.h>
 
 namespace vexlink::platform {
 
 namespace {
 
-// Bytes in the kernel's output queue, plus one while the driver reports that the transmitter
-// still holds data (UART drivers answer TIOCSERGETLSR; others cannot tell, and count as empty).
+using namespace std::chrono;
+
+// Bytes in the kernel's output queue (TIOCOUTQ), which every terminal driver reports. Whether
+// the transmitter itself is empty is not asked here: UART drivers answer TIOCSERGETLSR from the
+// chip, but USB adapter drivers answer it from status bytes the adapter sends in only with its
+// next packet (up to its latency timer later), and some always report "not empty".
 int kernelOutputQueue(int fd) {
     int queued = 0;
     if (ioctl(fd, TIOCOUTQ, &queued) != 0) return 0;
-    if (queued > 0) return queued;
-    unsigned lsr = 0;
-    if (ioctl(fd, TIOCSERGETLSR, &lsr) == 0 && !(lsr & TIOCSER_TEMT)) return 1;
-    return 0;
+    return queued;
 }
 
 OutputQueueProbe queueProbe = kernelOutputQueue;
+
+// One byte is 10 bit times (start, 8 data, stop) at the line's speed.
+Clock::duration byteTime(int fd) {
+    termios t{};
+    const int bps = tcgetattr(fd, &t) == 0 ? lineSpeed(t) : 0;
+    return bps > 0 ? duration_cast<Clock::duration>(microseconds(10'000'000 / bps))
+                   : duration_cast<Clock::duration>(milliseconds(1));
+}
 
 }  // namespace
 
@@ -32,19 +42,29 @@ OutputQueueProbe setOutputQueueProbeForTesting(OutputQueueProbe probe) {
 int outputQueued(int fd) { return queueProbe(fd); }
 
 bool waitUntilSent(int fd, Clock::time_point deadline) {
-    using namespace std::chrono;
+    const auto oneByte = byteTime(fd);
     for (;;) {
         const int queued = outputQueued(fd);
         if (queued <= 0) return true;
         const auto now = Clock::now();
         if (now >= deadline) return false;
-        // One byte is 10 bit times (start, 8 data, stop) at the line's speed.
-        termios t{};
-        const int bps = tcgetattr(fd, &t) == 0 ? lineSpeed(t) : 0;
-        const auto byteTime = bps > 0 ? microseconds(10'000'000 / bps) : milliseconds(1);
-        const auto wait = std::max<Clock::duration>(byteTime * queued, microseconds(200));
+        const auto wait = std::max<Clock::duration>(oneByte * queued, microseconds(200));
         SleepUntil(std::min(deadline, now + wait));
     }
+}
+
+bool waitUntilTransmitted(int fd, Clock::time_point deadline) {
+    if (!waitUntilSent(fd, deadline)) return false;
+    // Past the kernel's queue the byte sits in the chip: a UART's transmit FIFO and shift
+    // register, an adapter's transmit buffer. No query of that works on every driver, and
+    // tcdrain, which asks the driver, can wait without limit. The link writes one byte at a
+    // time, each after the previous one left the kernel's queue, with pauses between commands,
+    // so the chip holds at most about the last byte: two byte times at the line's speed let it
+    // out. A pseudo-terminal has no chip (it refuses the serial ioctls): nothing to wait for.
+    serial_struct serial{};
+    if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return true;
+    SleepUntil(std::min(deadline, Clock::now() + 2 * byteTime(fd)));
+    return true;
 }
 
 }  // namespace vexlink::platform

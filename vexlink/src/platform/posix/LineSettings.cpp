@@ -125,7 +125,8 @@ bool SetCommState(HANDLE port, const DCB* dcb) {
     // A byte still on its way out would go at the new speed, garbled: apply the settings only
     // once the output has left the port (bounded, like a write; the kernel's own "drain first"
     // mode would wait without limit for output held back by flow control).
-    waitUntilSent(p->fd, Clock::now() + std::chrono::milliseconds(Vexlink::kWriteHoldLimitMs));
+    waitUntilTransmitted(p->fd,
+                         Clock::now() + std::chrono::milliseconds(Vexlink::kWriteHoldLimitMs));
     if (tcsetattr(p->fd, TCSANOW, &t) != 0) {
         setLastError(errno);
         return false;

@@ -141,8 +141,9 @@ bool WriteFile(HANDLE port, const void* buffer, DWORD n, DWORD* written) {
         setLastError(r < 0 && errno != EAGAIN ? errno : ETIMEDOUT);
         break;
     }
-    // A byte the kernel took may still wait behind flow control: the write is done only once it
-    // has left the port. What is still held at the limit is discarded, not sent later by surprise.
+    // A byte the kernel took may still wait behind flow control: the write is done only once the
+    // kernel's queue has emptied. What is still held at the limit is discarded, not sent later by
+    // surprise. The device's own transmitter is not waited for here (see waitUntilTransmitted).
     if (sent == n && !waitUntilSent(p->fd, deadline)) {
         tcflush(p->fd, TCOFLUSH);
         setLastError(ETIMEDOUT);

@@ -116,7 +116,7 @@ bool CloseHandle(HANDLE handle) {
     // A terminal's close waits for unsent output without limit (a UART's for 30 s by default):
     // give it kCloseDrainLimitMs, then discard what is left.
     const auto deadline = Clock::now() + std::chrono::milliseconds(Vexlink::kCloseDrainLimitMs);
-    if (!waitUntilSent(fd, deadline)) tcflush(fd, TCOFLUSH);
+    if (!waitUntilTransmitted(fd, deadline)) tcflush(fd, TCOFLUSH);
     // Leave the line as it was found: speed, framing, echo and the rest.
     if (port->restore) tcsetattr(fd, TCSANOW, &port->found);
     ioctl(fd, TIOCNXCL);

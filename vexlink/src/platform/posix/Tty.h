@@ -36,15 +36,18 @@ speed_t speedCode(DWORD bitsPerSecond);
 // modem-line settings stay as they are. false when fd is no terminal.
 bool makeRaw(int fd);
 
-// Bytes still queued for output on fd, the transmitter included where the driver reports it;
-// 0 when fd cannot tell.
+// Bytes still in the kernel's output queue for fd; 0 when fd cannot tell.
 int outputQueued(int fd);
 
-// Waits until the output written to fd has left it (the kernel's queue and, where the driver
-// reports it, the transmitter), or until deadline. true once drained or when fd cannot report
-// its queue (no terminal, or a device that has gone); false at the deadline. It sleeps for
-// about the time the queued bytes take on the line between checks, so it never spins.
+// Waits until the kernel's output queue for fd has emptied (the driver has handed the bytes to
+// the device), or until deadline: what a write waits for. true once drained or when fd cannot
+// report its queue (no terminal, or a device that has gone); false at the deadline. It sleeps
+// for about the time the queued bytes take on the line between checks, so it never spins.
 bool waitUntilSent(int fd, Clock::time_point deadline);
+
+// waitUntilSent, then a pause for the last byte to leave the device's own transmitter, on
+// serial hardware only; never past deadline. Before a line-speed change and at close.
+bool waitUntilTransmitted(int fd, Clock::time_point deadline);
 
 // A pseudo-terminal always reports an empty output queue, so no test can make the kernel hold
 // output back there; tests of the drain rules stand a UART's queue in through this seam, which
