@@ -183,7 +183,9 @@ SessionEvent PoseSession::Next(StreamSample& frame, std::chrono::milliseconds ti
                    (framesCame ? " sends frames, but none was whole with a matching checksum"
                                : " is lost");
     }
-    // Without reconnect, an attached link's port stays for its owner to close.
+    // Without reconnect, an attached link's port stays for its owner to close. A device that
+    // has gone takes no speed switch.
+    if (away == SessionEvent::Gone) s.speed = 0;
     s.disconnect(!s.settings.reconnect);
     s.nextTry = Clock::now() + s.settings.retryInterval;
     if (!s.settings.reconnect) s.ended = true;

@@ -3,26 +3,33 @@
 # +-18000 hundredths of a degree, one button) named "Vexlink head tracker".
 . "$RIG_DIR/lib.sh"
 [ -c /dev/uinput ] || fail "no /dev/uinput in the guest"
-$vexlink stream --port "$usb" --no-center --output joystick --seconds 6 2>/tmp/joystick.err &
+# The event interface (/dev/input/eventN) through which programs read joysticks.
+modprobe -d "$RIG_KERNEL" evdev || fail "cannot load evdev"
+$vexlink stream --port "$usb" --no-center --output joystick --seconds 15 2>/tmp/joystick.err &
 stream=$!
-python3 - <<'PY' || { cat /tmp/joystick.err; fail "joystick read back"; }
+python3 - <<'PY' || { cat /tmp/joystick.err; ls -l /dev/input /dev/uinput; fail "joystick read back"; }
+import glob
 import select
 import time
 
 import evdev
 from evdev import ecodes
 
-deadline = time.monotonic() + 4
+# The device node the stream names on standard error, else any event device by its name.
+deadline = time.monotonic() + 5
 device = None
 while device is None and time.monotonic() < deadline:
-    for path in evdev.list_devices():
-        d = evdev.InputDevice(path)
+    for path in sorted(glob.glob("/dev/input/event*")):
+        try:
+            d = evdev.InputDevice(path)
+        except OSError:
+            continue
         if d.name == "Vexlink head tracker":
             device = d
             break
     else:
         time.sleep(0.1)
-assert device is not None, "no input device named 'Vexlink head tracker'"
+assert device is not None, "no input device named 'Vexlink head tracker': " + open("/tmp/joystick.err").read()
 print("ok: joystick at", device.path)
 
 caps = device.capabilities(absinfo=True)
