@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Report.h"
 
@@ -30,6 +31,7 @@ Section timingSection(const Settings& settings, AllocationTally& tally);
 Section streamingSection(const Settings& settings, AllocationTally& tally);
 Section allocationSection(const AllocationTally& tally);
 Section consoleSection(const Settings& settings);
-Section poseLatencySection(const Settings& settings);
+// Pose latency, pose age and the filter's error and lag, from the same runs.
+std::vector<Section> poseLatencySections(const Settings& settings);
 
 }  // namespace bench

@@ -1,7 +1,9 @@
 // Pose latency: from the moment the simulator wrote a frame's last byte to the moment its pose
 // datagram arrives on the loopback, for `vexlink stream` and for a plain pyserial loop doing the
 // same job, side by side in one run; with each one's CPU time per sample and the samples it
-// delivered against the frames the tracker sent.
+// delivered against the frames the tracker sent. Pose age: from the frame's first byte (the line
+// time included) to the pose, ours at its defaults beside pyserial at 9600. The filter: the
+// poses against the simulated head's true motion before rounding, raw beside smooth.
 #include <korvisor/Simulator.h>
 
 #include <algorithm>
@@ -33,9 +35,13 @@ namespace {
 
 constexpr double kMedianGoalMs = 0.2;
 constexpr double kP99GoalMs = 1.0;
+constexpr double kAgeGoalMs = 5.0;
 
 struct Run {
     Summary latency;  // ms
+    Summary age;      // ms, from the frame's first byte written to the datagram received
+    double rmsError = 0;  // degrees, the poses against the head's true motion (all three axes)
+    double lagMs = 0;     // how far the poses run behind the true motion
     double cpuUsPerSample = 0;
     long delivered = 0;
     long sent = 0;
@@ -56,6 +62,10 @@ double cpuNs(pid_t pid) {
 }
 
 int signedDegrees(int a) { return ((a + 180) % 360 + 360) % 360 - 180; }
+double signedDegrees(double a) {
+    const double m = std::fmod(a + 180.0, 360.0);
+    return (m < 0 ? m + 360.0 : m) - 180.0;
+}
 
 // The pose a frame carries, as the datagram gives it: yaw, pitch, roll in -180..179.
 std::array<int, 3> frameAngles(const std::vector<std::uint8_t>& f) {
@@ -74,7 +84,7 @@ Run runOne(const std::vector<std::string>& argv, korvisor::Simulator& sim, int s
     pid_t pid = 0;
     if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return run;
 
-    std::vector<std::pair<Clock::time_point, std::array<int, 3>>> received;
+    std::vector<std::pair<Clock::time_point, std::array<double, 3>>> received;
     int status = 0;
     rusage usage{};
     // CPU time in the steady state, from the first datagram to the last, without start-up.
@@ -87,8 +97,7 @@ Run runOne(const std::vector<std::string>& argv, korvisor::Simulator& sim, int s
             const ssize_t n = recv(sock, d, sizeof d, 0);
             const auto at = Clock::now();
             if (n == sizeof d) {
-                received.push_back(
-                    {at, {int(std::lround(d[3])), int(std::lround(d[4])), int(std::lround(d[5]))}});
+                received.push_back({at, {d[3], d[4], d[5]}});
                 const double ns = cpuNs(pid);
                 if (ns >= 0) {
                     if (cpuFirst < 0) cpuFirst = ns;
@@ -103,19 +112,47 @@ Run runOne(const std::vector<std::string>& argv, korvisor::Simulator& sim, int s
     std::vector<const korvisor::TxFrame*> stream;
     for (const auto& f : frames)
         if (f.stream && f.intact && f.bytes.size() == 9) stream.push_back(&f);
-    // Each datagram belongs to the latest frame before it that carries its pose.
-    std::vector<double> latencies;
+    // Each datagram belongs to the latest frame before it that carries its pose (whole degrees,
+    // when the run sends them as they are).
+    std::vector<double> latencies, ages;
+    double squares = 0, along = 0, speedSquares = 0;
+    long compared = 0;
     std::size_t j = 0;
-    for (const auto& [at, angles] : received) {
+    for (const auto& [at, pose] : received) {
         while (j + 1 < stream.size() && stream[j + 1]->lastByteAt <= at) ++j;
+        const std::array<int, 3> angles = {int(std::lround(pose[0])), int(std::lround(pose[1])),
+                                           int(std::lround(pose[2]))};
         for (std::size_t k = j + 1; k-- > 0 && k + 3 > j;) {
             if (stream[k]->lastByteAt <= at && frameAngles(stream[k]->bytes) == angles) {
                 latencies.push_back(
                     std::chrono::duration<double, std::milli>(at - stream[k]->lastByteAt).count());
+                ages.push_back(
+                    std::chrono::duration<double, std::milli>(at - stream[k]->firstByteAt).count());
                 break;
             }
         }
+        // Against the truth: the frame just before the datagram, and its motion since the one
+        // before it. The lag is the time shift that best explains the error along the motion.
+        if (j == 0 || j >= stream.size() || stream[j]->lastByteAt > at) continue;
+        const korvisor::ExactPose& t = stream[j]->truth;
+        const korvisor::ExactPose& u = stream[j - 1]->truth;
+        const double dt = std::chrono::duration<double>(stream[j]->lastByteAt -
+                                                        stream[j - 1]->lastByteAt).count();
+        if (dt <= 0) continue;
+        const double truth[3] = {t.yaw, t.pitch, t.roll};
+        const double before[3] = {u.yaw, u.pitch, u.roll};
+        for (int a = 0; a < 3; ++a) {
+            const double e = signedDegrees(truth[a] - pose[a]);
+            const double v = signedDegrees(truth[a] - before[a]) / dt;
+            squares += e * e;
+            along += e * v;
+            speedSquares += v * v;
+        }
+        ++compared;
     }
+    if (compared > 0) run.rmsError = std::sqrt(squares / (3.0 * compared));
+    if (speedSquares > 0) run.lagMs = 1000.0 * along / speedSquares;
+    run.age = summarize(ages);
     // Frames sent while the program was sampling: from its first datagram's frame to its last.
     long sentDuring = 0;
     if (!received.empty())
@@ -135,13 +172,23 @@ Run runOne(const std::vector<std::string>& argv, korvisor::Simulator& sim, int s
 
 }  // namespace
 
-Section poseLatencySection(const Settings& settings) {
+std::vector<Section> poseLatencySections(const Settings& settings) {
     Section section{
         "Pose latency: frame's last byte written -> datagram received (rate 75, binary + checksum)",
         {"median ms", "p99 ms", "max ms", "CPU us/sample", "delivered", "sent", "goal"},
         {3, 3, 3, 1, 0, 0, 0},
         {}};
-    if (settings.vexlink.empty() || settings.pyserialScript.empty()) return section;
+    Section age{
+        "Pose age: frame's first byte written -> pose received (rate 75; ours at its defaults)",
+        {"median ms", "p99 ms", "max ms", "samples", "goal"},
+        {2, 2, 2, 0, 0},
+        {}};
+    Section filter{
+        "Filter: poses against the simulated head's true motion (moving head, rate 75)",
+        {"RMS error deg", "lag ms", "added lag ms", "poses"},
+        {3, 1, 1, 0},
+        {}};
+    if (settings.vexlink.empty() || settings.pyserialScript.empty()) return {section, age, filter};
     const double seconds = std::max(settings.streamSeconds, 3.0);
 
     const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -153,6 +200,7 @@ Section poseLatencySection(const Settings& settings) {
     getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &len);
     const std::string udpPort = std::to_string(ntohs(addr.sin_port));
 
+    Run refAt9600;
     for (int speed : {9600, 19200}) {
         korvisor::Simulator sim;
         sim.start();
@@ -162,10 +210,38 @@ Section poseLatencySection(const Settings& settings) {
         Run ref = runOne({"/usr/bin/python3", settings.pyserialScript, path, std::to_string(speed),
                           udpPort, secs},
                          sim, sock, seconds);
-        Run ours =
-            runOne({settings.vexlink, "stream", "--port", path, "--speed", std::to_string(speed),
-                    "--udp", "127.0.0.1:" + udpPort, "--seconds", secs},
-                   sim, sock, seconds);
+        // Ours at 19200 is its default (the tracker takes the switch); at 9600 it is told so.
+        std::vector<std::string> args = {settings.vexlink, "stream", "--port", path, "--no-center",
+                                         "--udp", "127.0.0.1:" + udpPort, "--seconds", secs};
+        if (speed == 9600) args.insert(args.end(), {"--speed", "9600"});
+        Run ours = runOne(args, sim, sock, seconds);
+        if (speed == 9600) refAt9600 = ref;
+        if (speed == 19200) {
+            const bool met = ours.ok && ours.age.median <= kAgeGoalMs;
+            age.rows.push_back(Row{"vexlink stream, defaults (19200 bit/s)",
+                                   {ours.age.median, ours.age.p99, ours.age.max,
+                                    double(ours.age.count), std::string(met ? "met" : "MISSED")},
+                                   "goal: median <= 5 ms"});
+            age.rows.push_back(Row{"pyserial loop, 9600 bit/s",
+                                   {refAt9600.age.median, refAt9600.age.p99, refAt9600.age.max,
+                                    double(refAt9600.age.count), std::string("-")},
+                                   "reference (Debian's python3-serial)"});
+            // The filter on the same tracker, raw beside smooth (whole degrees beside sub-degree).
+            Run raw = runOne({settings.vexlink, "stream", "--port", path, "--no-center", "--udp",
+                              "127.0.0.1:" + udpPort, "--seconds", secs},
+                             sim, sock, seconds);
+            Run smooth = runOne({settings.vexlink, "stream", "--port", path, "--no-center",
+                                 "--filter", "smooth", "--udp", "127.0.0.1:" + udpPort,
+                                 "--seconds", secs},
+                                sim, sock, seconds);
+            filter.rows.push_back(Row{"--filter none (whole degrees)",
+                                      {raw.rmsError, raw.lagMs, 0.0, double(raw.delivered)},
+                                      "rounding alone"});
+            filter.rows.push_back(Row{"--filter smooth",
+                                      {smooth.rmsError, smooth.lagMs, smooth.lagMs - raw.lagMs,
+                                       double(smooth.delivered)},
+                                      "One Euro filter, the library's defaults"});
+        }
         const bool met =
             ours.ok && ours.latency.median <= kMedianGoalMs && ours.latency.p99 <= kP99GoalMs &&
             ours.latency.median <= ref.latency.median && ours.latency.p99 <= ref.latency.p99 &&
@@ -185,7 +261,7 @@ Section poseLatencySection(const Settings& settings) {
                 ref.ok ? "reference (Debian's python3-serial)" : "reference did not run"});
     }
     close(sock);
-    return section;
+    return {section, age, filter};
 }
 
 }  // namespace bench

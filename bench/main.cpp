@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
         report.sections.push_back(bench::streamingSection(settings, tally));
     if (tally.readCalls) report.sections.push_back(bench::allocationSection(tally));
     if (only.empty() || only == "latency")
-        report.sections.push_back(bench::poseLatencySection(settings));
+        for (bench::Section& s : bench::poseLatencySections(settings))
+            report.sections.push_back(std::move(s));
     if (only.empty() || only == "console")
         report.sections.push_back(bench::consoleSection(settings));
 

@@ -26,6 +26,7 @@ package  debhelper dpkg-dev lintian dh-python      # Debian packages (scripts/pa
 windows  cmake make zip g++-mingw-w64-x86-64-posix libcli11-dev # the Windows build (scripts/build-windows.sh)
 wintest  googletest wine wine64 xdotool             # its test programs (GoogleTest from source), run under Wine
 vm       qemu-system-x86 udev busybox-static cpio kmod # the real-driver rig (tests/vm/rig.sh)
+vm       python3-evdev                             # its joystick scenario reads the device back
 '
 all_purposes=(run test fuzz bench python package windows wintest vm)
 

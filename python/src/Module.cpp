@@ -85,10 +85,21 @@ PYBIND11_MODULE(vexlink, m) {
             "\"good\"; \"checksum error\" (the frame's checksum did not match); \"short frame\"\n"
             "(read: the frame did not come whole, or nothing came); \"malformed\" (stream: a "
             "frame\n"
-            "that did not come whole; a frame whose layout is wrong).")
+            "that did not come whole; a frame whose layout is wrong). A stream with\n"
+            "reconnect=True also says \"device gone\" (unplugged), \"tracker lost\" (no good\n"
+            "frame for 3 s) and \"reconnected\" (streaming again), each without angles.")
         .def_property_readonly(
             "raw", [](const Sample& s) { return py::bytes(s.raw); },
             "The frame's bytes as received (from its start byte, where the format has one).")
+        .def_property_readonly(
+            "pose",
+            [](const Sample& s) -> py::object {
+                if (!s.pose) return py::none();
+                return py::make_tuple((*s.pose)[0], (*s.pose)[1], (*s.pose)[2]);
+            },
+            "stream: (yaw, pitch, roll) in degrees, -180..180, as head tracking takes them:\n"
+            "signed, centred on the first good sample with center=True, filtered with\n"
+            "filter=\"smooth\" (sub-degree). None for a failed sample.")
         .def("__repr__", &sampleRepr);
 
     py::class_<Stream>(
@@ -144,18 +155,31 @@ PYBIND11_MODULE(vexlink, m) {
             "the tracker before the request. Ends a stream. Takes 20 to 130 ms, at most 300 ms.")
         .def(
             "stream",
-            [](py::object self, int rate, bool checksum, bool ascii, int speed) {
+            [](py::object self, int rate, bool checksum, bool ascii, int speed, bool reconnect,
+               bool center, const std::string& filter) {
+                if (filter != "none" && filter != "smooth")
+                    throw py::value_error("filter must be \"none\" or \"smooth\"");
                 Tracker& tracker = self.cast<Tracker&>();
-                const std::uint64_t id =
-                    tracker.startStream(StreamModes{rate, checksum, ascii, speed});
+                const std::uint64_t id = tracker.startStream(
+                    StreamModes{rate, checksum, ascii, speed, reconnect, center, filter == "smooth"});
                 return std::make_unique<Stream>(self, tracker, id);
             },
             py::arg("rate") = 75, py::arg("checksum") = true, py::arg("ascii") = false,
-            py::arg("speed") = 9600,
+            py::arg("speed") = 9600, py::arg("reconnect") = false, py::arg("center") = false,
+            py::arg("filter") = "none",
             "Starts continuous sampling and returns a Stream, an iterator of Sample.\n\n"
             "rate: samples per second, 5 to 75 in steps of 5; checksum: binary frames carry a\n"
-            "checksum byte; ascii: ASCII frames; speed: line speed, 9600 or 19200 bit/s (it stays\n"
-            "so until reset or close). Ends a stream started before.")
+            "checksum byte; ascii: ASCII frames; speed: line speed, 9600 or 19200 bit/s (19200\n"
+            "falls back to 9600 when the tracker does not answer there; it stays so until reset\n"
+            "or close). reconnect: when the device goes away or the tracker is silent for 3 s,\n"
+            "wait for it and go on (samples with the verdicts \"device gone\", \"tracker lost\",\n"
+            "\"reconnected\" say so) instead of raising Error. center: Sample.pose is relative to\n"
+            "the first good sample (center() picks the next one). filter: \"none\" or\n"
+            "\"smooth\", an adaptive low-lag filter giving sub-degree poses. Ends a stream\n"
+            "started before.")
+        .def("center", &Tracker::center,
+             "Recenters the running stream: from its next sample, Sample.pose is (0, 0, 0) where\n"
+             "the tracker points then. Safe from another thread; nothing without a stream.")
         .def(
             "__enter__", [](py::object self) { return self; }, "The tracker itself.")
         .def(

@@ -1,6 +1,7 @@
 // One sample as the module hands it out.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -13,8 +14,13 @@ struct Sample {
     std::optional<int> yaw;
     std::optional<int> roll;
     double time = 0;               // monotonic seconds (time.monotonic()) when the frame was in
-    const char* verdict = "good";  // "good", "checksum error", "short frame", "malformed"
+    // "good", "checksum error", "short frame", "malformed"; with reconnect also "device gone",
+    // "tracker lost" and "reconnected"
+    const char* verdict = "good";
     std::string raw;               // the frame's bytes
+    // stream: the pose as head tracking takes it, yaw, pitch, roll in degrees -180..180
+    // (centred, filtered as the stream was asked); none for a sample that failed.
+    std::optional<std::array<double, 3>> pose;
 };
 
 }  // namespace vexlink_python

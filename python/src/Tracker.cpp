@@ -124,6 +124,8 @@ bool Tracker::closeNow() {
     // a call cut short by Ctrl-C left.
     if (stream_ != 0) {
         endStream();
+        // A stream waiting for its tracker to come back has no port open.
+        if (link_.GetComHandle() == INVALID_HANDLE_VALUE) return true;
     } else {
         send(link_, kUponRequest);
         link_.SetTransMode(kUponRequest);
@@ -269,6 +271,14 @@ const char* verdictText(vexlink::FrameVerdict verdict) {
     return "malformed";
 }
 
+// A sample that only tells what happened to the tracker: no frame, no angles.
+Sample eventSample(const char* verdict) {
+    Sample sample;
+    sample.verdict = verdict;
+    sample.time = seconds(Clock::now());
+    return sample;
+}
+
 Sample toSample(const vexlink::StreamSample& frame) {
     Sample sample;
     if (frame.verdict == vexlink::FrameVerdict::Good) {
@@ -288,8 +298,16 @@ Sample toSample(const vexlink::StreamSample& frame) {
 void Tracker::endStream() {
     if (stream_ == 0) return;
     stream_ = 0;
-    if (reader_) reader_->Stop();  // sends 'G'
-    reader_.reset();
+    std::string ignored;
+    if (session_) session_->Close(ignored);  // sends 'G'; the port stays open
+    session_.reset();
+    // A session that reconnected opened the port anew: the modes it had are gone.
+    if (link_.GetComHandle() == INVALID_HANDLE_VALUE) open_ = false;
+}
+
+void Tracker::center() {
+    std::lock_guard lock(shaperMutex_);
+    if (shaper_) shaper_->Recenter();
 }
 
 std::uint64_t Tracker::startStream(const StreamModes& modes) {
@@ -297,20 +315,32 @@ std::uint64_t Tracker::startStream(const StreamModes& modes) {
     checkStreamModes(modes);
     const std::uint64_t id = onLink([this, modes]() -> std::uint64_t {
         endStream();
-        auto reader = std::make_unique<vexlink::SampleStream>(link_);
-        vexlink::StreamSettings settings;
-        settings.ascii = modes.ascii;
-        settings.checksum = modes.checksum;
-        settings.rate = modes.rate;
-        settings.speed = modes.speed;
-        // Start sends the format, and for binary frames the checksum mode; a failed Start may
-        // have sent some of them.
+        vexlink::SessionSettings settings;
+        settings.stream.ascii = modes.ascii;
+        settings.stream.checksum = modes.checksum;
+        settings.stream.rate = modes.rate;
+        settings.stream.speed = modes.speed;
+        settings.reconnect = modes.reconnect;
+        // Without reconnect a silent tracker is waited for as long as the loop runs, as before.
+        if (!modes.reconnect) settings.lostAfter = std::chrono::hours(24 * 365);
+        // Starting sends the format, and for binary frames the checksum mode; a failed start
+        // may have sent some of them.
         formatSent_.reset();
         checksumSent_.reset();
-        if (!reader->Start(settings)) return 0;
+        std::string error;
+        auto session = vexlink::PoseSession::Attach(link_, port_, settings, error);
+        if (!session) return 0;
         formatSent_ = modes.ascii ? kAsciiFrames : kBinaryFrames;
         if (!modes.ascii) checksumSent_ = modes.checksum;
-        reader_ = std::move(reader);
+        vexlink::PoseSettings pose;
+        pose.center = modes.center;
+        pose.filter = modes.smooth ? vexlink::PoseFilter::Smooth : vexlink::PoseFilter::None;
+        {
+            std::lock_guard shaperLock(shaperMutex_);
+            shaper_ = std::make_shared<vexlink::PoseShaper>(pose);
+        }
+        session_ = std::move(session);
+        streamReconnects_ = modes.reconnect;
         stream_ = ++lastStream_;
         return stream_;
     });
@@ -322,28 +352,57 @@ std::uint64_t Tracker::startStream(const StreamModes& modes) {
 std::optional<Sample> Tracker::nextSample(std::uint64_t id) {
     for (;;) {
         vexlink::StreamSample frame;
-        vexlink::StreamResult result = vexlink::StreamResult::NotStreaming;
+        std::optional<vexlink::SessionEvent> event;
+        std::string reason;
+        std::shared_ptr<vexlink::PoseShaper> shaper;
         {
             py::gil_scoped_release released;
             std::lock_guard lock(linkMutex_);
-            if (open_ && id != 0 && stream_ == id && reader_) {
-                result = reader_->Next(frame, kFrameWaitSlice);
-                if (result == vexlink::StreamResult::DeviceGone) {
-                    stream_ = 0;
-                    reader_.reset();
+            if (open_ && id != 0 && stream_ == id && session_) {
+                event = session_->Next(frame, kFrameWaitSlice);
+                if (event == vexlink::SessionEvent::Gone || event == vexlink::SessionEvent::Lost)
+                    reason = session_->Reason();
+                if (event == vexlink::SessionEvent::Back) {
+                    // The port was opened anew: the modes are the stream's own again.
+                    formatSent_.reset();
+                    checksumSent_.reset();
                 }
+                // Gone without reconnect ends the stream (and raises below), as Ended does.
+                if (event == vexlink::SessionEvent::Ended ||
+                    (event == vexlink::SessionEvent::Gone && !streamReconnects_)) {
+                    stream_ = 0;
+                    session_.reset();
+                }
+                std::lock_guard shaperLock(shaperMutex_);
+                shaper = shaper_;
             }
         }
-        switch (result) {
-        case vexlink::StreamResult::Sample: return toSample(frame);
-        case vexlink::StreamResult::TimedOut:
-        case vexlink::StreamResult::Interrupted:
+        if (!event) return std::nullopt;
+        switch (*event) {
+        case vexlink::SessionEvent::Sample: {
+            Sample sample = toSample(frame);
+            if (frame.verdict == vexlink::FrameVerdict::Good && shaper) {
+                const vexlink::Pose p =
+                    shaper->Shape(frame.pitch, frame.yaw, frame.roll, frame.arrival);
+                sample.pose = std::array<double, 3>{p.yaw, p.pitch, p.roll};
+            }
+            return sample;
+        }
+        case vexlink::SessionEvent::TimedOut:
+        case vexlink::SessionEvent::Interrupted:
             if (PyErr_CheckSignals() != 0) throw py::error_already_set();
             break;
-        case vexlink::StreamResult::DeviceGone:
+        case vexlink::SessionEvent::Gone:
+        case vexlink::SessionEvent::Lost:
             flushMessages();
-            raiseError("the device of " + port_ + " has gone away (unplugged or switched off)");
-        case vexlink::StreamResult::NotStreaming: return std::nullopt;
+            if (event == vexlink::SessionEvent::Gone && !streamReconnects_)
+                raiseError("the device of " + port_ + " has gone away (unplugged or switched off)");
+            return eventSample(*event == vexlink::SessionEvent::Gone ? "device gone"
+                                                                      : "tracker lost");
+        case vexlink::SessionEvent::Back:
+            if (shaper) shaper->ResetFilter();
+            return eventSample("reconnected");
+        case vexlink::SessionEvent::Ended: return std::nullopt;
         }
     }
 }

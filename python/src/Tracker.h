@@ -9,6 +9,8 @@
 #include "PortWorker.h"
 #include "Sample.h"
 
+#include <vexlink/Pose.h>
+#include <vexlink/PoseStream.h>
 #include <vexlink/SampleStream.h>
 #include <vexlink/Vexlink.h>
 
@@ -27,6 +29,9 @@ struct StreamModes {
     bool checksum = true;
     bool ascii = false;
     int speed = 9600;
+    bool reconnect = false;  // wait through an unplug instead of raising Error
+    bool center = false;     // poses relative to the first good sample
+    bool smooth = false;     // filter="smooth"
 };
 
 class Tracker {
@@ -62,11 +67,14 @@ public:
     std::optional<Sample> nextSample(std::uint64_t id);
     // Ends stream number id, if it is still the tracker's stream: back to upon-request sampling.
     void stopStream(std::uint64_t id);
+    // The running stream's next sample is straight ahead. Does nothing without a stream.
+    void center();
 
 private:
     Tracker() = default;  // holds nothing; for detect
     // Raises ValueError when the port has been closed.
     void requireOpen() const;
+
 
     // Runs call on the worker, holding linkMutex_.
     template <typename Call>
@@ -91,7 +99,10 @@ private:
     std::optional<std::string> version_;
     std::uint64_t stream_ = 0;  // the stream running, 0 for none
     std::uint64_t lastStream_ = 0;
-    std::unique_ptr<vexlink::SampleStream> reader_;  // the streaming reader of the running stream
+    std::unique_ptr<vexlink::PoseSession> session_;  // the running stream, over link_
+    std::shared_ptr<vexlink::PoseShaper> shaper_;    // its poses; shaperMutex_ guards the pointer
+    std::mutex shaperMutex_;
+    bool streamReconnects_ = false;  // the running stream waits through an unplug
     std::mutex linkMutex_;                           // held by every call on the link
     PortWorker worker_;                              // last: it ends before the state its calls use
 };

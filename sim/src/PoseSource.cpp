@@ -7,13 +7,24 @@
 
 namespace korvisor {
 
-Pose movingPose(double t) {
+ExactPose exactMovingPose(double t) {
     constexpr double kTwoPi = 2 * std::numbers::pi;
+    return ExactPose{40.0 * std::sin(kTwoPi * t / 8.0), std::fmod(t * 36.0, 360.0),
+                     25.0 * std::sin(kTwoPi * t / 6.0)};
+}
+
+Pose movingPose(double t) {
+    const ExactPose e = exactMovingPose(t);
     Pose p;
-    p.yaw = static_cast<int>(std::fmod(t * 36.0, 360.0));
-    p.pitch = static_cast<int>(std::lround(40.0 * std::sin(kTwoPi * t / 8.0)));
-    p.roll = static_cast<int>(std::lround(25.0 * std::sin(kTwoPi * t / 6.0)));
+    p.yaw = static_cast<int>(e.yaw);
+    p.pitch = static_cast<int>(std::lround(e.pitch));
+    p.roll = static_cast<int>(std::lround(e.roll));
     return p;
+}
+
+ExactPose PoseSource::exact(Clock::time_point now) const {
+    if (fixed_) return ExactPose{double(fixed_->pitch), double(fixed_->yaw), double(fixed_->roll)};
+    return exactMovingPose(std::chrono::duration<double>(now - origin_).count());
 }
 
 PoseSource::PoseSource(std::optional<Pose> fixed, Clock::time_point origin)

@@ -12,7 +12,9 @@ namespace korvisor {
 
 inline constexpr int kHysteresisDegrees = 2;  // changes smaller than this are held back
 
-// The moving head, seconds after the simulator started.
+// The moving head, seconds after the simulator started: exactly, and as the tracker reports it
+// (whole degrees: yaw rounded down, pitch and roll to the nearest).
+ExactPose exactMovingPose(double seconds);
 Pose movingPose(double seconds);
 
 class PoseSource {
@@ -31,6 +33,8 @@ public:
     // The pose a frame built now would carry; next() also commits it as the filter's state.
     Pose peek(Clock::time_point now, bool hysteresis) const;
     Pose next(Clock::time_point now, bool hysteresis);
+    // The true pose now: the fixed pose as it is, or the moving head before rounding.
+    ExactPose exact(Clock::time_point now) const;
 
 private:
     Pose raw(Clock::time_point now) const;

@@ -72,6 +72,7 @@ struct Simulator::Impl {
     RxLog log;
     TxFrame building{};              // the frame whose bytes are going out
     std::deque<TxFrame> sentFrames;  // the latest kSentFramesKept frames sent
+    std::deque<ExactPose> truths;    // the true poses of the frames queued, oldest first
 
     // Bytes read but not judged yet (a speed change awaits its switch command).
     struct Pending {
@@ -106,6 +107,7 @@ struct Simulator::Impl {
         hostChangeSince.reset();
         pending = Pending{};
         line.clear();
+        truths.clear();
         poses.restartFilter();
         announce = lastSlavePath;
     }
@@ -115,6 +117,7 @@ struct Simulator::Impl {
         if (!options.linkPath.empty()) removeLink(options.linkPath, pty->slavePath());
         pty.reset();  // closes the master: the host sees a hang-up
         line.clear();
+        truths.clear();
         pending = Pending{};
     }
 
@@ -176,7 +179,7 @@ struct Simulator::Impl {
         const Answer answer = engine.receive(byte);
         const int speed = engine.state().speed;
         if (engine.state().resets != resets) poses.restartFilter();
-        if (wasStreaming && !engine.streaming()) line.dropStream(now, speed);
+        if (wasStreaming && !engine.streaming()) { line.dropStream(now, speed); truths.clear(); }
         if (!wasStreaming && engine.streaming()) nextFrameDue = now;
         if (faults.faults().silent) return;
         switch (answer) {
@@ -203,6 +206,7 @@ struct Simulator::Impl {
         const FrameFormat format = engine.frameFormat();
         line.push(faults.garbage(), stream, now, speed);
         const Pose p = poses.next(now, engine.state().hysteresis);
+        truths.push_back(poses.exact(now));
         const bool corrupt = format.dataMode == 'F' && format.checksum && faults.corruptChecksum();
         line.push(encodeFrame(p, format, corrupt), stream, now, speed, true, corrupt);
     }
@@ -218,10 +222,16 @@ struct Simulator::Impl {
     void sendDue(Clock::time_point now) {
         while (line.frontDue() && *line.frontDue() <= now) {
             const OutputLine::Byte b = line.pop(engine.state().speed);
-            if (b.frameStart) building = TxFrame{{}, {}, true, b.badChecksum, b.stream};
             const bool lost = faults.loseByte();
             // Stamped before the write: from then on a host may read the byte.
             const Clock::time_point writeAt = Clock::now();
+            if (b.frameStart) {
+                building = TxFrame{{}, {}, true, b.badChecksum, b.stream, writeAt, {}};
+                if (!truths.empty()) {
+                    building.truth = truths.front();
+                    truths.pop_front();
+                }
+            }
             if (!lost) {
                 const bool atHostSpeed = pty->hostSpeed() == b.speed;
                 const std::uint8_t out = atHostSpeed ? b.value : garbled(b.value);

@@ -87,11 +87,12 @@ TEST(StreamEnds, EverySignalPutsTheTrackerBackAndResetsIt) {
         stream.sendSignal(sig);
         const CliResult r = stream.finish(5s);
         EXPECT_EQ(r.exitCode, 0) << r.err;
+        // The stream ran at 19200 bit/s: 'G', back to 9600 ('L'), then the reset byte.
         const std::vector<std::uint8_t> bytes = tracker.bytesAfterClose();
-        ASSERT_GE(bytes.size(), 2u);
-        EXPECT_EQ(bytes[bytes.size() - 2], 'G');
-        EXPECT_EQ(bytes.back(), 'R');
+        ASSERT_GE(bytes.size(), 3u);
+        EXPECT_EQ(std::string(bytes.end() - 3, bytes.end()), "GLR");
         EXPECT_EQ(tracker.sim().state().transMode, 'G');
+        EXPECT_EQ(tracker.sim().state().speed, 9600);
     }
 }
 

@@ -25,11 +25,14 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(100);
 // Every output of the stream, and what went out through them.
 class Outputs {
 public:
-    bool open(const std::vector<OutputSpec>& specs, std::string& error) {
+    bool open(Subcommand subcommand, const std::vector<OutputSpec>& specs, std::string& error) {
         for (const OutputSpec& spec : specs) {
             if (spec.kind == OutputKind::Joystick) {
                 joystick_ = vexlink::Joystick::Create(error);
                 if (!joystick_) return false;
+                const std::string node = joystick_->DevicePath();
+                report(subcommand, std::string("the joystick \"") + vexlink::Joystick::kName +
+                                       "\" is " + (node.empty() ? "made" : node));
                 continue;
             }
             auto sender = UdpPoseSender::open(spec.endpoint, error);
@@ -73,8 +76,10 @@ public:
     }
 
     std::string summary() const {
-        std::string text = ", " + std::to_string(sent_) + " datagram" + (sent_ == 1 ? "" : "s") +
-                           " sent to ";
+        // "datagrams" as before where UDP outputs are; "poses" for the joystick alone.
+        const char* what = udp_.empty() ? " pose" : " datagram";
+        std::string text =
+            ", " + std::to_string(sent_) + what + (sent_ == 1 ? "" : "s") + " sent to ";
         bool first = true;
         for (const Udp& u : udp_) {
             text += (first ? "" : ", ") + u.sender->destination();
@@ -204,7 +209,7 @@ int runContinuous(const Options& options, Outputs& outputs, vexlink::PoseShaper&
 int runStream(const Options& options) {
     std::string error;
     Outputs outputs;
-    if (!outputs.open(options.outputs, error)) {
+    if (!outputs.open(options.subcommand, options.outputs, error)) {
         report(options.subcommand, error);
         return kExitFailure;
     }

@@ -24,7 +24,9 @@ std::string describePort(const std::string& port) {
 struct PoseSession::State {
     std::string port;
     SessionSettings settings;
-    std::unique_ptr<Vexlink> link;
+    std::unique_ptr<Vexlink> owned;  // the link of a session that opened its own
+    Vexlink* link = nullptr;         // the link in use; null while the tracker is away
+    Vexlink* attached = nullptr;     // the caller's link, for Attach
     std::unique_ptr<SampleStream> stream;
     int speed = 0;
     bool ended = false;
@@ -33,21 +35,25 @@ struct PoseSession::State {
     std::string reason;
     StreamCounts lastCounts{};
 
-    // Opens, identifies, settles the speed and starts streaming. false with a reason.
-    bool connect(std::string& error);
-    // Stops the stream and closes the port (the reset byte goes out when it can).
-    bool disconnect();
+    // Opens (unless the attached link is open already), identifies, settles the speed and
+    // starts streaming. false with a reason.
+    bool connect(std::string& error, bool alreadyOpen = false);
+    // Stops the stream and closes the port (the reset byte goes out when it can); keepOpen
+    // leaves an attached link's port open.
+    bool disconnect(bool keepOpen = false);
 };
 
-bool PoseSession::State::connect(std::string& error) {
-    link = std::make_unique<Vexlink>();
-    if (link->OpenCom(port.c_str()) != 1) {
+bool PoseSession::State::connect(std::string& error, bool alreadyOpen) {
+    if (attached == nullptr) owned = std::make_unique<Vexlink>();
+    link = attached != nullptr ? attached : owned.get();
+    if (!alreadyOpen && link->OpenCom(port.c_str()) != 1) {
         // No handle: the port did not open; with one, it opened but no tracker answered (and the
         // library has closed it again).
         error = link->GetComHandle() == INVALID_HANDLE_VALUE
                     ? describePortError(lastPortError())
                     : "no tracker answered on " + describePort(port);
-        link.reset();
+        link = nullptr;
+        owned.reset();
         return false;
     }
     // The link numbers COM1..COM4 only.
@@ -63,7 +69,7 @@ bool PoseSession::State::connect(std::string& error) {
             speed = 19200;
         } else if (link->Set9600() != 1 || link->checkForKorvisor() != 1) {
             error = "the tracker on " + describePort(port) + " no longer answers after a speed switch";
-            disconnect();
+            disconnect(alreadyOpen);
             return false;
         }
     }
@@ -72,29 +78,36 @@ bool PoseSession::State::connect(std::string& error) {
     modes.speed = 0;  // settled above
     if (!stream->Start(modes)) {
         error = "cannot start continuous sampling on " + describePort(port);
-        disconnect();
+        disconnect(alreadyOpen);
         return false;
     }
     lastGood = Clock::now();
     return true;
 }
 
-bool PoseSession::State::disconnect() {
-    if (!link) return true;
+bool PoseSession::State::disconnect(bool keepOpen) {
+    if (link == nullptr) return true;
     if (stream) {
         lastCounts = stream->Counts();
         stream->Stop();
         stream.reset();
     }
-    const bool closed = link->CloseCom(link->GetComHandle()) == 1;
-    link.reset();
+    bool closed = true;
+    if (!(keepOpen && attached != nullptr)) {
+        // Back to 9600 before the reset byte, so that tracker and port agree on the speed to
+        // the last byte (CloseCom puts the port's own settings back as it closes).
+        if (speed == 19200) link->Set9600();
+        closed = link->CloseCom(link->GetComHandle()) == 1;
+    }
+    link = nullptr;
+    owned.reset();
     speed = 0;
     return closed;
 }
 
 PoseSession::PoseSession(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-PoseSession::~PoseSession() { state_->disconnect(); }
+PoseSession::~PoseSession() { state_->disconnect(true); }
 
 std::unique_ptr<PoseSession> PoseSession::Open(const std::string& port,
                                                const SessionSettings& settings,
@@ -106,12 +119,23 @@ std::unique_ptr<PoseSession> PoseSession::Open(const std::string& port,
     return std::unique_ptr<PoseSession>(new PoseSession(std::move(state)));
 }
 
+std::unique_ptr<PoseSession> PoseSession::Attach(Vexlink& link, const std::string& port,
+                                                 const SessionSettings& settings,
+                                                 std::string& error) {
+    auto state = std::make_unique<State>();
+    state->port = port;
+    state->settings = settings;
+    state->attached = &link;
+    if (!state->connect(error, true)) return nullptr;
+    return std::unique_ptr<PoseSession>(new PoseSession(std::move(state)));
+}
+
 SessionEvent PoseSession::Next(StreamSample& frame, std::chrono::milliseconds timeout) {
     State& s = *state_;
     if (s.ended) return SessionEvent::Ended;
     const Clock::time_point deadline = Clock::now() + timeout;
 
-    if (!s.link) {  // away: wait for the next try, within the time-out
+    if (s.link == nullptr) {  // away: wait for the next try, within the time-out
         if (Clock::now() < s.nextTry) {
             platform::SleepUntil(std::min(deadline, s.nextTry));
             if (Clock::now() < s.nextTry) return SessionEvent::TimedOut;
@@ -159,7 +183,10 @@ SessionEvent PoseSession::Next(StreamSample& frame, std::chrono::milliseconds ti
                    (framesCame ? " sends frames, but none was whole with a matching checksum"
                                : " is lost");
     }
-    s.disconnect();
+    // Without reconnect, an attached link's port stays for its owner to close. A device that
+    // has gone takes no speed switch.
+    if (away == SessionEvent::Gone) s.speed = 0;
+    s.disconnect(!s.settings.reconnect);
     s.nextTry = Clock::now() + s.settings.retryInterval;
     if (!s.settings.reconnect) s.ended = true;
     return away;
@@ -168,7 +195,7 @@ SessionEvent PoseSession::Next(StreamSample& frame, std::chrono::milliseconds ti
 bool PoseSession::Close(std::string& error) {
     state_->ended = true;
     const bool hadDevice = state_->link != nullptr;
-    if (!state_->disconnect() && hadDevice) {
+    if (!state_->disconnect(true) && hadDevice) {
         error = "closing " + describePort(state_->port) + " failed";
         return false;
     }

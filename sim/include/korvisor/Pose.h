@@ -11,4 +11,11 @@ struct Pose {
     friend bool operator==(const Pose&, const Pose&) = default;
 };
 
+// The head's true orientation in degrees, before the tracker rounds it to whole degrees.
+struct ExactPose {
+    double pitch = 0;
+    double yaw = 0;  // 0..360
+    double roll = 0;
+};
+
 }  // namespace korvisor

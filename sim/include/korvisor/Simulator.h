@@ -77,6 +77,8 @@ struct TxFrame {
     bool intact;                      // every byte reached the host, at the host's speed
     bool badChecksum;                 // sent with a wrong checksum (the checksum fault)
     bool stream;                      // a frame of continuous sampling
+    Clock::time_point firstByteAt{};  // monotonic time just before its first byte was written
+    ExactPose truth{};                // the head's true pose when the frame was built
 };
 
 // What the tracker is in now.

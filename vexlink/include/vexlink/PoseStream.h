@@ -71,6 +71,12 @@ public:
     // that no tracker answered) on failure.
     static std::unique_ptr<PoseSession> Open(const std::string& port,
                                              const SessionSettings& settings, std::string& error);
+    // Streams over a link that OpenCom has already opened on port and that the caller keeps
+    // (it must outlive the session). Close then stops the stream and leaves the port open; a
+    // reconnection opens port anew on the same link.
+    static std::unique_ptr<PoseSession> Attach(Vexlink& link, const std::string& port,
+                                               const SessionSettings& settings,
+                                               std::string& error);
     ~PoseSession();
     PoseSession(const PoseSession&) = delete;
     PoseSession& operator=(const PoseSession&) = delete;
@@ -78,8 +84,9 @@ public:
     // Waits at most timeout; frame is written only with SessionEvent::Sample.
     SessionEvent Next(StreamSample& frame, std::chrono::milliseconds timeout);
 
-    // Stops the stream and closes the port. false with a reason when the close failed (not
-    // when the device had already gone). Next then says Ended.
+    // Stops the stream and closes the port (an attached link's port stays open). false with a
+    // reason when the close failed (not when the device had already gone). Next then says
+    // Ended.
     bool Close(std::string& error);
 
     const std::string& Port() const;
