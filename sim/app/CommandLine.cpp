@@ -22,6 +22,8 @@ const char kUsage[] =
     "                         roll -90..269); default a smoothly moving head\n"
     "  --speed 9600|19200     the tracker's line speed at power-on (default 9600)\n"
     "  --port-speed 9600|19200  the port's speed before a host opens it (default: --speed)\n"
+"  --adapter-latency MS   hand bytes to the host as a USB adapter does: in packets\n"
+    "                         every MS ms (1..255), or at once when 62 are held\n"
     "  --log FILE             log every byte received: time, byte, host speed, judgement;\n"
     "                         and the end of every frame sent (frame-end); a FIFO needs\n"
     "                         its reader started first\n"
@@ -117,6 +119,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
         else if (a == "--port-speed") {
             cl.options.portSpeed = toSpeed(value(a), a);
             portSpeedGiven = true;
+        } else if (a == "--adapter-latency") {
+            cl.options.adapterLatencyMs = toInt(value(a), a);
+            if (cl.options.adapterLatencyMs < 1 || cl.options.adapterLatencyMs > 255)
+                bad("--adapter-latency must be 1 to 255 (milliseconds)");
         } else if (a == "--log") cl.options.logPath = value(a);
         else if (a == "--com") {
             cl.comPort = toInt(value(a), a);

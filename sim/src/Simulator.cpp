@@ -71,6 +71,9 @@ struct Simulator::Impl {
     OutputLine line;
     RxLog log;
     TxFrame building{};              // the frame whose bytes are going out
+    // With an adapter latency: the bytes the adapter holds, and when its timer next runs out.
+    std::vector<std::uint8_t> held;
+    Clock::time_point nextRelease{};
     std::deque<TxFrame> sentFrames;  // the latest kSentFramesKept frames sent
     std::deque<ExactPose> truths;    // the true poses of the frames queued, oldest first
 
@@ -108,6 +111,7 @@ struct Simulator::Impl {
         pending = Pending{};
         line.clear();
         truths.clear();
+        held.clear();
         poses.restartFilter();
         announce = lastSlavePath;
     }
@@ -118,6 +122,7 @@ struct Simulator::Impl {
         pty.reset();  // closes the master: the host sees a hang-up
         line.clear();
         truths.clear();
+        held.clear();
         pending = Pending{};
     }
 
@@ -235,18 +240,44 @@ struct Simulator::Impl {
             if (!lost) {
                 const bool atHostSpeed = pty->hostSpeed() == b.speed;
                 const std::uint8_t out = atHostSpeed ? b.value : garbled(b.value);
-                // The master does not block; a byte the host's full input queue cannot take is
-                // lost, as on a line whose receiver overruns.
-                ssize_t put;
-                do put = write(pty->master(), &out, 1);
-                while (put < 0 && errno == EINTR);
                 building.bytes.push_back(out);
-                building.intact = building.intact && atHostSpeed && put == 1;
+                if (options.adapterLatencyMs > 0) {
+                    held.push_back(out);
+                    building.intact = building.intact && atHostSpeed;
+                    if (held.size() >= kAdapterPacketBytes) releaseHeld();
+                } else {
+                    const bool taken = put(&out, 1) == 1;
+                    building.intact = building.intact && atHostSpeed && taken;
+                }
             } else {
                 building.intact = false;
             }
             if (b.frameEnd) finishFrame(writeAt);
         }
+    }
+
+    // The master does not block; bytes the host's full input queue cannot take are lost, as
+    // on a line whose receiver overruns.
+    ssize_t put(const std::uint8_t* bytes, std::size_t n) {
+        ssize_t r;
+        do r = write(pty->master(), bytes, n);
+        while (r < 0 && errno == EINTR);
+        return r;
+    }
+
+    // An FTDI adapter hands received bytes to the host in packets: when its buffer fills, or
+    // when its latency timer runs out with bytes held. The timer runs all the time.
+    void releaseHeld() {
+        if (!held.empty()) put(held.data(), held.size());
+        held.clear();
+    }
+    void adapterTick(Clock::time_point now) {
+        if (options.adapterLatencyMs <= 0) return;
+        const auto period = std::chrono::milliseconds(options.adapterLatencyMs);
+        if (now < nextRelease) return;
+        releaseHeld();
+        nextRelease += period;
+        if (nextRelease <= now) nextRelease = now + period;
     }
 
     void finishFrame(Clock::time_point lastByteAt) {
@@ -289,6 +320,7 @@ struct Simulator::Impl {
     Clock::time_point nextWake(Clock::time_point now) const {
         Clock::time_point t = now + kIdleWait;
         if (pty && line.frontDue()) t = std::min(t, *line.frontDue());
+        if (pty && !held.empty()) t = std::min(t, nextRelease);
         if (pty && engine.streaming()) t = std::min(t, nextFrameDue);
         if (pty && !pending.bytes.empty()) t = std::min(t, pending.since + kSwitchGrace);
         if (pty) t = std::min(t, now + kHostSpeedSample);
@@ -309,6 +341,7 @@ struct Simulator::Impl {
                 followHost(now);
                 streamTick(now);
                 sendDue(now);
+                adapterTick(now);
             }
             const auto wake = nextWake(now);
             const int fd = pty ? pty->master() : -1;

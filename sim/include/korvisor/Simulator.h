@@ -48,11 +48,17 @@ struct Faults {
     double comeBackAfterSeconds = 0;    // > 0 with vanish: it returns this long after vanishing
 };
 
+// The payload of one packet of an FTDI adapter (64 bytes less its two status bytes).
+inline constexpr std::size_t kAdapterPacketBytes = 62;
+
 struct Options {
     std::string version = "1.02";   // reply to 'V', up to 5 bytes sent
     std::optional<Pose> fixedPose;  // none: a smoothly moving head
     int trackerSpeed = 9600;        // the tracker's line speed at power-on
     int portSpeed = 9600;           // the port's line speed before a host opens it
+    int adapterLatencyMs = 0;       // when set: bytes reach the host as a USB adapter hands
+                                    // them on, in packets at most this many ms apart or as
+                                    // soon as kAdapterPacketBytes are held
     std::string linkPath;           // when set: a symbolic link to the slave device
     std::string logPath;            // when set: every byte received, and the end of every
                                     // frame sent, is logged here

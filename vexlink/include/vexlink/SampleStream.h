@@ -39,11 +39,12 @@
 // total time-out alone, which the driver completes as the last of them arrives (its counterpart
 // of VMIN); the link's own time-outs are put back when the stream stops.
 //
-// USB adapters. Start asks the port's driver for low-latency mode where it offers one (on
-// Linux ASYNC_LOW_LATENCY through TIOCSSERIAL: an FTDI adapter otherwise holds received bytes
-// for up to 16 ms before passing them on, its latency timer; in low-latency mode it passes
-// them on after 1 ms). Ports without it (pseudo-terminals, built-in UARTs, other drivers) are
-// streamed as they are. Stop puts the port's former setting back.
+// USB adapters. The link asks the port's driver for low-latency mode when it opens the port,
+// where the driver offers one (on Linux ASYNC_LOW_LATENCY through TIOCSSERIAL: an FTDI adapter
+// otherwise holds received bytes for up to 16 ms before passing them on, its latency timer; in
+// low-latency mode it passes them on after 1 ms), and closing puts the former setting back;
+// Start asks too if the mode is off, and Stop then clears it. Ports without it
+// (pseudo-terminals, built-in UARTs, other drivers) are streamed as they are.
 // On Windows the latency timer is a setting of the adapter's driver (FTDI: Device Manager, the
 // port's Advanced settings; 1 ms is best for head tracking); LowLatency() is false there.
 //
@@ -158,7 +159,8 @@ public:
     bool Stop();
 
     bool IsStreaming() const;
-    // True when the port's driver took low-latency mode at Start.
+    // True when the port's driver is in low-latency mode while streaming (taken at the open or
+    // at Start).
     bool LowLatency() const;
     const StreamSettings& Settings() const;
     const StreamCounts& Counts() const;

@@ -56,7 +56,8 @@ private:
     bool terminal_ = false;
     int wakeCount_ = 1;
 #endif
-    bool lowLatency_ = false;  // the driver is in low-latency mode because begin asked
+    bool lowLatency_ = false;    // the driver is in low-latency mode (since the open, or begin)
+    bool clearLatency_ = false;  // begin put it there: end clears it
     Clock::duration byteTime_{};
 };
 

@@ -1,5 +1,6 @@
 // Opening and closing ports.
 #include "platform/LastError.h"
+#include "platform/StreamPort.h"
 #include "platform/posix/Tty.h"
 
 #include <vexlink/Ports.h>
@@ -102,6 +103,9 @@ HANDLE CreateFileA(const char* portName) {
     ioctl(fd, TIOCEXCL);
     port.restore = tcgetattr(fd, &port.found) == 0;
     makeRaw(fd);
+    // A USB adapter holds received bytes until its latency timer runs out (16 ms on FTDI chips),
+    // which splits a reply across the link's 5 ms gap between bytes: low latency while held.
+    port.lowLatency = enableLowLatency(fd);
     setLastPortError(PortError{});
     return addPort(port);
 }
@@ -119,6 +123,7 @@ bool CloseHandle(HANDLE handle) {
     if (!waitUntilTransmitted(fd, deadline)) tcflush(fd, TCOFLUSH);
     // Leave the line as it was found: speed, framing, echo and the rest.
     if (port->restore) tcsetattr(fd, TCSANOW, &port->found);
+    if (port->lowLatency) disableLowLatency(fd);
     ioctl(fd, TIOCNXCL);
     // The descriptor is released whatever close reports (an unplugged device reports EIO), so
     // the port counts as closed.

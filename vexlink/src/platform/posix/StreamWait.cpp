@@ -17,15 +17,17 @@ bool StreamPort::begin(HANDLE port) {
     fd_ = p->fd;
     terminal_ = isatty(fd_) != 0;
     wakeCount_ = 1;  // as the port was opened (makeRaw)
-    lowLatency_ = terminal_ && enableLowLatency(fd_);
+    // The port is normally in low-latency mode since it was opened; closing puts that back.
+    clearLatency_ = terminal_ && !p->lowLatency && enableLowLatency(fd_);
+    lowLatency_ = p->lowLatency || clearLatency_;
     return true;
 }
 
 void StreamPort::end() {
     if (fd_ < 0) return;
     setWakeCount(1);  // the request reader's waits rely on being woken by the first byte
-    if (lowLatency_) disableLowLatency(fd_);
-    lowLatency_ = false;
+    if (clearLatency_) disableLowLatency(fd_);
+    lowLatency_ = clearLatency_ = false;
     fd_ = -1;
 }
 

@@ -15,6 +15,7 @@ struct OpenPort {
     COMMTIMEOUTS timeouts;
     bool restore = false;  // whether closing puts back `found`
     termios found{};       // the line settings the port had when it was opened
+    bool lowLatency = false;  // opening put the driver in low-latency mode: closing clears it
 };
 
 // Handles are tokens drawn from a counter that never repeats, so a closed port's handle can
