@@ -1,6 +1,7 @@
 # Checks the dynamic symbols of libvexlink: every exported definition is a member of Vexlink or
 # of a public vexlink:: class (SampleStream, PoseShaper, PoseSession, Joystick), or a function
-# of the vexlink namespace (<vexlink/Ports.h>, <vexlink/Pose.h>), and the class header's inline accessors are among them.
+# of the vexlink namespace (<vexlink/Ports.h>, <vexlink/Pose.h>), and the class header's inline accessors are among
+# them.
 execute_process(COMMAND nm -D --defined-only -C ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
@@ -12,6 +13,11 @@ foreach(line IN LISTS lines)
     continue()
   endif()
   string(REGEX REPLACE "^[0-9a-f]+ . " "" name "${line}")
+  # The standard library's templates instantiated for the public classes (a unique_ptr's helpers,
+  # say) take those classes' visibility; an unoptimised build leaves them out of line.
+  if(name MATCHES "^([^(]* )?std::")
+    continue()
+  endif()
   if(NOT name MATCHES "^(Vexlink|vexlink::SampleStream|vexlink::PoseShaper|vexlink::PoseSession|vexlink::Joystick)::" AND
      NOT name MATCHES "^vexlink::[A-Za-z]+(\\[abi:cxx11\\])?\\(")
     message(SEND_ERROR "exported but not part of the public API: ${name}")
