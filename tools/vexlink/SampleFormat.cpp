@@ -1,5 +1,9 @@
 #include "SampleFormat.h"
 
+#include "UdpPoseSender.h"
+
+#include <vexlink/Pose.h>
+
 #include <cstdio>
 
 namespace vexlink_cli {
@@ -41,6 +45,12 @@ std::string formatSample(OutputFormat format, const Sample& sample) {
             sample.seconds, verdictText(sample.verdict));
     }
     return line;
+}
+
+// Here rather than beside the socket code: on Windows that file includes <winsock2.h>, whose
+// DWORD and HANDLE clash with those of <vexlink/Vexlink.h>.
+PoseDatagram encodePose(double yaw, double pitch, double roll) {
+    return vexlink::EncodeOpentrack(vexlink::Pose{yaw, pitch, roll});
 }
 
 }  // namespace vexlink_cli

@@ -1,7 +1,5 @@
 #include "UdpPoseSender.h"
 
-#include <vexlink/Pose.h>
-
 #include <cerrno>
 #include <cstring>
 #if defined(_WIN32)
@@ -76,10 +74,6 @@ void closeSocket(std::intptr_t fd) { close(toSocket(fd)); }
 #endif
 
 }  // namespace
-
-PoseDatagram encodePose(double yaw, double pitch, double roll) {
-    return vexlink::EncodeOpentrack(vexlink::Pose{yaw, pitch, roll});
-}
 
 std::unique_ptr<UdpPoseSender> UdpPoseSender::open(const Endpoint& endpoint, std::string& error) {
     if (!startSockets()) {
