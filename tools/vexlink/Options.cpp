@@ -579,9 +579,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args,
     CLI::App app{"vexlink"};
     app.set_help_flag();
     app.require_subcommand(1);
+    // Options are "--name" everywhere: on Windows CLI11 would also take "/name", which a device
+    // path such as /dev/ttyUSB0 (a ports set argument) is not.
+    app.allow_windows_style_options(false);
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     CLI::App* sub = app.add_subcommand(first);
     sub->set_help_flag();
+    sub->allow_windows_style_options(false);
     sub->allow_extras();  // left-over words get our own reasons below
     // The last of a repeated option wins; a flag takes no value ("--ascii=yes" is refused).
     sub->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
