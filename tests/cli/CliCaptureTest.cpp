@@ -1,5 +1,6 @@
 // vexlink capture: a stream whose bytes, both ways, are written to a capture file that
-// korvisor-sim --replay plays back to the same program.
+// korvisor-sim --replay plays back to the same program; and the captures kept in
+// tests/data/captures, each decoded by vexlink read as its expected log says.
 #include "CliProcess.h"
 #include "SimulatedTracker.h"
 
@@ -10,6 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,10 +39,11 @@ struct Shell {
     std::string output;  // standard output and error
 };
 
-// Runs a command line under a time limit, as a user would in a shell.
+// Runs a command line under a time limit, as a user would in a shell; what it does not
+// redirect itself is collected.
 Shell shell(const std::string& line) {
     Shell r;
-    FILE* p = popen(("timeout -k 2 20 " + line + " 2>&1").c_str(), "r");
+    FILE* p = popen(("exec 2>&1; timeout -k 2 20 " + line).c_str(), "r");
     char buf[512];
     while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
     const int st = pclose(p);
@@ -105,6 +110,48 @@ TEST(Capture, AFileThatCannotBeWrittenFailsBeforeThePortIsOpened) {
     EXPECT_NE(r.err.find("vexlink capture: cannot write /dev/null/none.capture"), std::string::npos)
         << r.err;
     EXPECT_TRUE(tracker.sim().receivedBytes().empty());
+}
+
+// Each capture (made with the simulator's faults, see tests/data/captures/README.md) and the
+// options of vexlink read that decode it: its first 40 samples must come out as recorded in
+// NAME.expected, with the time column left out (it is the replay's own clock) and the summary
+// cut after its counts.
+struct Regression {
+    const char* name;
+    const char* readOptions;
+};
+const Regression kRegressions[] = {
+    {"binary-checksum", "--checksum --rate 75 --speed 19200"},
+    {"bad-checksum", "--checksum --rate 75 --speed 19200"},
+    {"dropped-bytes", "--checksum --rate 75 --speed 19200"},
+    {"ascii", "--ascii --rate 40"},
+};
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(CaptureRegression, EachCaptureDecodesAsItsLogSays) {
+    const std::string data = VEXLINK_TEST_DATA_DIR "/captures/";
+    TempDir dir;
+    for (const Regression& r : kRegressions) {
+        SCOPED_TRACE(r.name);
+        const std::string capture = data + r.name + ".capture";
+        const Shell run = shell(kSim + " --replay " + capture + " --com 3 -- " + kVexlink +
+                                " read --port COM3 --continuous " + r.readOptions +
+                                " --count 40 >" + dir.path + "/out 2>" + dir.path + "/err");
+        EXPECT_EQ(run.status, 0) << run.output << readText(dir.path + "/err");
+        std::string decoded;
+        std::istringstream out(readText(dir.path + "/out"));
+        for (std::string line; std::getline(out, line);)
+            decoded += line.substr(line.find(',') + 1) + "\n";
+        const std::regex rate(R"(\), [0-9.]+ samples/s over .*)");
+        decoded += std::regex_replace(readText(dir.path + "/err"), rate, ")");
+        EXPECT_EQ(decoded, readText(data + r.name + ".expected"));
+    }
 }
 
 }  // namespace
