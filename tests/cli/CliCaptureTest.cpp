@@ -125,6 +125,7 @@ const Regression kRegressions[] = {
     {"bad-checksum", "--checksum --rate 75 --speed 19200"},
     {"dropped-bytes", "--checksum --rate 75 --speed 19200"},
     {"ascii", "--ascii --rate 40"},
+    {"usb-adapter", "--checksum --rate 75 --speed 19200"},
 };
 
 std::string readText(const std::string& path) {
