@@ -28,6 +28,9 @@ const char kUsage[] =
     "                         and the end of every frame sent (frame-end); a FIFO needs\n"
     "                         its reader started first\n"
     "  --com N                1..4: run PROGRAM (after --) against the tracker as COMN\n"
+    "  --replay FILE          play back the tracker of a capture ('vexlink capture'): each\n"
+    "                         reply after the command that drew it, a stream at its\n"
+    "                         recorded pace; only --link and --com go with it\n"
     "  --help                 show this text\n"
     "  --version              print the program's version\n"
     "Faults:\n"
@@ -92,6 +95,7 @@ Pose toPose(const std::string& text) {
 CommandLine parseCommandLine(int argc, char** argv) {
     CommandLine cl;
     bool portSpeedGiven = false;
+    std::string trackerOption;  // the first option that plays the tracker (not --replay's)
     int i = 1;
     auto value = [&](const std::string& flag) -> std::string {
         if (i + 1 >= argc) bad(flag + " needs a value");
@@ -103,14 +107,21 @@ CommandLine parseCommandLine(int argc, char** argv) {
             ++i;
             break;
         }
+        if (a != "--help" && a != "-h" && a != "--link" && a != "--com" && a != "--replay" &&
+            a != "--version" && trackerOption.empty())
+            trackerOption = a;
         if (a == "--help" || a == "-h") cl.help = true;
-        else if (a == "--link") {
+        else if (a == "--replay") {
+            cl.replayPath = value(a);
+            if (cl.replayPath.empty()) bad("--replay needs a file");
+        } else if (a == "--link") {
             cl.options.linkPath = value(a);
             if (cl.options.linkPath.empty()) bad("--link needs a path");
         } else if (a == "--tracker-version" ||
                    (a == "--version" && i + 1 < argc && argv[i + 1][0] != '-')) {
             // "--version TEXT" is the option's older spelling; "--version" alone, or before
             // another option, asks for the program's version.
+            if (trackerOption.empty()) trackerOption = a;
             cl.options.version = value(a);
             if (cl.options.version.size() > 5) bad(a + ": at most 5 bytes");
         } else if (a == "--version") cl.version = true;
@@ -145,6 +156,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
     for (; i < argc; ++i) cl.program.emplace_back(argv[i]);
 
     if (cl.help || cl.version) return cl;
+    if (!cl.replayPath.empty() && !trackerOption.empty())
+        bad(trackerOption + " does not go with --replay (the capture plays the tracker)");
     if (!portSpeedGiven) cl.options.portSpeed = cl.options.trackerSpeed;
     if (cl.comPort && cl.program.empty()) bad("--com needs a program after --");
     if (!cl.comPort && !cl.program.empty()) bad("a program after -- needs --com N");

@@ -15,6 +15,7 @@ struct CommandLine {
     std::vector<std::string> program;  // the program and its arguments, after "--"
     bool help = false;
     bool version = false;  // --version: print the program's version
+    std::string replayPath;  // --replay FILE: play a capture instead of the tracker
 };
 
 // Parses argv; throws std::invalid_argument with a message for the user on a bad argument.

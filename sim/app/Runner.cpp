@@ -62,7 +62,7 @@ void blockRunnerSignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-int serveUntilSignal(Simulator& sim) {
+int serveUntilSignal(const std::function<void()>& stop) {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
@@ -72,12 +72,13 @@ int serveUntilSignal(Simulator& sim) {
         const int sig = sigwaitinfo(&set, nullptr);
         if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) break;
     }
-    sim.stop();
+    stop();
     return 0;
 }
 
-int runProgram(Simulator& sim, int com, const std::vector<std::string>& program) {
-    std::vector<std::string> env = programEnvironment(sim.devicePath(), com);
+int runProgram(const std::string& device, const std::function<void()>& stop, int com,
+               const std::vector<std::string>& program) {
+    std::vector<std::string> env = programEnvironment(device, com);
     std::vector<std::string> args = program;
     auto envp = pointers(env);
     auto argv = pointers(args);
@@ -94,7 +95,7 @@ int runProgram(Simulator& sim, int com, const std::vector<std::string>& program)
     posix_spawnattr_destroy(&attr);
     if (err != 0) {
         std::fprintf(stderr, "korvisor-sim: cannot run %s: %s\n", argv[0], std::strerror(err));
-        sim.stop();
+        stop();
         return 127;
     }
 
@@ -113,7 +114,7 @@ int runProgram(Simulator& sim, int com, const std::vector<std::string>& program)
             if (info.si_code != SI_KERNEL) kill(pid, sig);
         }
     }
-    sim.stop();
+    stop();
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return 1;

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "Runner.h"
 
+#include <korvisor/Replay.h>
 #include <korvisor/Simulator.h>
 
 #include <cstdio>
@@ -41,6 +42,34 @@ int main(int argc, char** argv) {
         privateDir = dir;
         cl.options.linkPath = privateDir + "/COM" + std::to_string(cl.comPort);
     }
+    if (!cl.replayPath.empty()) {
+        Capture capture;
+        try {
+            capture = readCapture(cl.replayPath);
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "korvisor-sim: %s\n", e.what());
+            if (!privateDir.empty()) rmdir(privateDir.c_str());
+            return 2;
+        }
+        blockRunnerSignals();
+        int status = 1;
+        try {
+            Replay replay(std::move(capture), cl.options.linkPath);
+            replay.start();
+            const auto stop = [&replay] { replay.stop(); };
+            if (cl.comPort) {
+                status = runProgram(replay.devicePath(), stop, cl.comPort, cl.program);
+            } else {
+                std::printf("%s\n", replay.devicePath().c_str());
+                std::fflush(stdout);
+                status = serveUntilSignal(stop);
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "korvisor-sim: %s\n", e.what());
+        }
+        if (!privateDir.empty()) rmdir(privateDir.c_str());
+        return status;
+    }
     if (!cl.comPort) {
         cl.options.onDeviceAppeared = [](const std::string& path) {
             std::printf("%s\n", path.c_str());
@@ -53,7 +82,9 @@ int main(int argc, char** argv) {
     try {
         Simulator sim(cl.options);
         sim.start();
-        status = cl.comPort ? runProgram(sim, cl.comPort, cl.program) : serveUntilSignal(sim);
+        const auto stop = [&sim] { sim.stop(); };
+        status = cl.comPort ? runProgram(sim.devicePath(), stop, cl.comPort, cl.program)
+                            : serveUntilSignal(stop);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvisor-sim: %s\n", e.what());
         status = 1;

@@ -134,8 +134,23 @@ TEST(CommandLine, StreamDefaultsToHeadTrackingAndOptionsChooseTheRest) {
     EXPECT_EQ(accepted({"read", "--port", "COM1", "--speed", "19200"}).modes.speed, 19200);
 }
 
+TEST(CommandLine, CaptureIsAStreamWithAFile) {
+    const Options o = accepted({"capture", "--port", "COM1", "--seconds", "10", "--no-center",
+                                "--udp", "127.0.0.1:9", "my.capture"});
+    EXPECT_EQ(o.subcommand, Subcommand::Capture);
+    EXPECT_EQ(o.captureFile, "my.capture");
+    EXPECT_EQ(o.limit.seconds, 10.0);
+    EXPECT_FALSE(o.pose.center);
+    ASSERT_EQ(o.outputs.size(), 1u);
+    EXPECT_EQ(o.outputs[0].endpoint.port, 9);
+    // The stream's defaults, and its configuration file.
+    EXPECT_TRUE(o.modes.continuous && o.modes.checksum);
+    EXPECT_EQ(o.modes.speed, 19200);
+    EXPECT_EQ(accepted({"capture", "--port", "COM1", "f"}, {"--rate=40"}).modes.rate, 40);
+}
+
 TEST(CommandLine, HelpWinsOnEverySubcommandEvenOverMistakes) {
-    for (const char* sub : {"detect", "version", "read", "stream", "reset", "ports", "center"}) {
+    for (const char* sub : {"detect", "version", "read", "stream", "capture", "reset", "ports", "center"}) {
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{sub, "--help"}, {sub, "--bogus", "-h"}}) {
             const ParseResult r = parse(args);
@@ -213,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"ports", "set", "COM1", "/dev/x", "--format", "jsonl"}, "listing only"},
         Refusal{{"ports", "--port", "COM1"}, "does not apply"},
         Refusal{{"detect", "--all", "--save=COM5"}, "--save wants COM1 to COM4"},
-        Refusal{{"detect", "--save", "COM2"}, "only with --all"}),
+        Refusal{{"detect", "--save", "COM2"}, "only with --all"},
+        Refusal{{"capture", "--port", "COM1"}, "give the file to record into"},
+        Refusal{{"capture", "--port", "COM1", "a", "b"}, "unexpected argument 'b'"},
+        Refusal{{"capture", "f"}, "--port is required"}),
     [](const testing::TestParamInfo<Refusal>& info) {
         std::string name = "Case" + std::to_string(info.index);
         for (const std::string& arg : info.param.args) {

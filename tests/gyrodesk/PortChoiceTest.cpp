@@ -2,7 +2,11 @@
 // port whose device has gone, a port that does not exist, a port whose device does not answer,
 // a second tracker, and a choice made while no port is open.
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include <unistd.h>
 
@@ -175,6 +179,52 @@ INSTANTIATE_TEST_SUITE_P(Ports, GonePortTest,
                          ::testing::Values(GoneCase{"Back", true, "Korvisor found !!!"},
                                            GoneCase{"StillGone", false, "Can't lock to COM3 !!!"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The same through the kernel's USB-adapter driver, in the VM rig only (tests/vm/scenarios/
+// 78-console-replug.sh sets VEXLINK_RIG_ADAPTER to the adapter's by-id path): the adapter is
+// unplugged and plugged back while the console holds it as COM3, and comes back as another
+// ttyUSBn under the same by-id name. The rig's host side does the plugging when asked on the
+// guest's console.
+bool waitForPath(const std::string& path, bool there, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (std::filesystem::exists(path) == there) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+void askRigHost(const char* what) {
+    if (FILE* console = std::fopen("/dev/console", "w")) {
+        std::fprintf(console, "RIG HOST %s\n", what);
+        std::fclose(console);
+    }
+}
+
+TEST_F(ConsoleTest, RigReplugChoosingCom3AgainReadsAgain) {
+    const char* adapter = std::getenv("VEXLINK_RIG_ADAPTER");
+    if (adapter == nullptr) GTEST_SKIP() << "runs in the VM rig only";
+    Start(std::nullopt, {{3, adapter}});
+    ASSERT_EQ(dlg->link.GetPortId(), 3) << Status().toStdString();
+    TakeSample(*dlg, [&] { Click(*dlg, IDC_POLL); });
+    ASSERT_FALSE(Text(*dlg, IDC_YAW).isEmpty()) << Status().toStdString();
+
+    askRigHost("unplug");
+    ASSERT_TRUE(waitForPath(adapter, false, 10s)) << "the by-id link stayed after the unplug";
+    Click(*dlg, IDC_POLL);
+    EXPECT_EQ(Status(), "No reply from Korvisor !!!");
+    askRigHost("replug");
+    ASSERT_TRUE(waitForPath(adapter, true, 10s)) << "the by-id link did not come back";
+    std::this_thread::sleep_for(500ms);  // udev's permissions and the driver settle
+
+    Click(*dlg, IDC_COM3);
+    EXPECT_EQ(Status(), "Korvisor found !!!");
+    EXPECT_EQ(dlg->link.GetPortId(), 3);
+    dlg->SetDlgItemText(IDC_YAW, "");
+    TakeSample(*dlg, [&] { Click(*dlg, IDC_POLL); });
+    EXPECT_FALSE(Text(*dlg, IDC_YAW).isEmpty()) << Status().toStdString();
+    EXPECT_NE(Status(), "No reply from Korvisor !!!");
+}
 
 // ---- Exit ---------------------------------------------------------------------------------
 

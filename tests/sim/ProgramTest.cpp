@@ -271,6 +271,10 @@ TEST(Program, RejectsBadArgumentsWithAMessage) {
         "-- true",          "--bogus",           "--drop 0",
         "--version ABCDEF", "--vanish-after -1", "--come-back-after 1",
         "--link",           "--link ''",         "--tracker-version ABCDEF",
+        // a replay plays a recorded tracker, so no option of the simulated one goes with it
+        "--replay /dev/null/none.capture",        "--replay /dev/null --pose 1,2,3",
+        "--drop 3 --replay /dev/null",            "--replay /dev/null --version 1.0",
+        "--replay",
     };
     for (const char* args : bad) {
         const Outcome r = shell("timeout -k 2 10 " + kProgram + " " + args);

@@ -46,6 +46,7 @@ std::string programHelp() {
            "  version   print the version of the tracker on one port\n"
            "  read      print samples as CSV or JSON lines\n"
            "  stream    send samples as UDP pose datagrams (opentrack \"UDP over network\")\n"
+           "  capture   stream, recording every byte both ways in a file for a problem report\n"
            "  reset     hard-reset the tracker on one port\n"
            "  ports     list the serial devices and the COM map; set or unset a COM name\n"
            "  center    recenter the running stream (straight ahead is where you look now)\n"
@@ -148,6 +149,18 @@ std::string subcommandHelp(Subcommand subcommand) {
                "Options also come from $XDG_CONFIG_HOME/vexlink/stream.conf (~/.config/vexlink/\n"
                "stream.conf): one long option a line without its dashes, 'name = value' or a\n"
                "bare flag such as 'no-center'; '#' starts a comment line. The command line wins.\n";
+    case Subcommand::Capture:
+        return "usage: vexlink capture --port P [--seconds S | --count N] [stream options] FILE\n"
+               "\n"
+               "Runs a stream exactly as 'vexlink stream' does (the same options, defaults and\n"
+               "configuration file) and records in FILE every byte sent to and read from the\n"
+               "tracker, with its time, for a problem report. Stop it with Ctrl-C, or give\n"
+               "--seconds or --count. Each line of FILE after its header 'vexlink-capture 1\n"
+               "9600' (format version, line speed when the port opens) is one read or write:\n"
+               "seconds on the monotonic clock, 'host' or 'tracker' (who sent the bytes) and\n"
+               "the bytes in hex; '#' starts a comment. korvisor-sim --replay FILE plays the\n"
+               "tracker's side back. Status 1 also when FILE could not be written.\n"
+               "See 'vexlink stream --help' for the options.\n";
     case Subcommand::Center:
         return "usage: vexlink center [--port P]\n"
                "\n"

@@ -21,7 +21,7 @@ constexpr struct {
     Subcommand subcommand;
 } kSubcommands[] = {
     {"detect", Subcommand::Detect}, {"version", Subcommand::Version}, {"read", Subcommand::Read},
-    {"stream", Subcommand::Stream}, {"reset", Subcommand::Reset},     {"ports", Subcommand::Ports},
+    {"stream", Subcommand::Stream}, {"capture", Subcommand::Capture}, {"reset", Subcommand::Reset},     {"ports", Subcommand::Ports},
     {"center", Subcommand::Center},
 };
 
@@ -326,6 +326,7 @@ void addOptions(CLI::App& sub, Subcommand subcommand, Options& options, Given& g
         addLimit(sub, options);
         break;
     case Subcommand::Stream:
+    case Subcommand::Capture:
         addPort(sub, options);
         sub.add_option_function<std::vector<std::string>>(
                "--udp",
@@ -386,10 +387,12 @@ std::string describeLeftOver(const std::string& word) {
 std::optional<std::string> crossCheck(Options& options, const Given& given) {
     const Subcommand sub = options.subcommand;
     const bool needsPort =
-        sub == Subcommand::Version || sub == Subcommand::Read || sub == Subcommand::Stream ||
+        sub == Subcommand::Version || sub == Subcommand::Read || streams(sub) ||
         sub == Subcommand::Reset;
     if (needsPort && options.port.empty()) return "--port is required";
-    if (sub == Subcommand::Stream) {
+    if (sub == Subcommand::Capture && options.captureFile.empty())
+        return "give the file to record into";
+    if (streams(sub)) {
         if (options.outputs.empty()) options.outputs.push_back({OutputKind::Opentrack, options.udp});
         int joysticks = 0;
         for (const OutputSpec& o : options.outputs) joysticks += o.kind == OutputKind::Joystick;
@@ -413,7 +416,7 @@ std::optional<std::string> crossCheck(Options& options, const Given& given) {
     if (given.request) options.modes.continuous = false;
     if (given.rate && !options.modes.continuous) return "--rate applies only with --continuous";
     // A continuous stream asks for 19200 bit/s unless told (and falls back to 9600 by itself).
-    if (sub == Subcommand::Stream && options.modes.continuous && !given.speed)
+    if (streams(sub) && options.modes.continuous && !given.speed)
         options.modes.speed = 19200;
     if (given.checksum && options.modes.ascii)
         return "--checksum applies to binary frames only, not with --ascii";
@@ -569,7 +572,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args,
     options.subcommand = *subcommand;
     if (*subcommand == Subcommand::Ports) options.format = OutputFormat::Table;
     // stream defaults to what head tracking wants: binary frames with checksum, streamed at 75/s.
-    if (*subcommand == Subcommand::Stream) {
+    if (streams(*subcommand)) {
         options.modes.checksum = true;
         options.modes.continuous = true;
         options.modes.rate = 75;
@@ -595,7 +598,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args,
     std::vector<std::string> words = joinValues(std::vector<std::string>(args.begin() + 1, args.end()));
     // The configuration file's options come first, so that the command line's win; a kind of
     // option the command line gives is dropped from the file's altogether.
-    if (*subcommand == Subcommand::Stream && !configArgs.empty()) {
+    if (streams(*subcommand) && !configArgs.empty()) {
         std::set<std::string> given;
         for (const std::string& w : words) given.insert(optionName(w));
         for (const auto& kind : kStreamKinds) {
@@ -606,6 +609,16 @@ ParseResult parseCommandLine(const std::vector<std::string>& args,
         for (const std::string& a : configArgs)
             if (given.count(optionName(a)) == 0) fromFile.push_back(a);
         words.insert(words.begin(), fromFile.begin(), fromFile.end());
+    }
+    // capture's file is its one word that is no option (values are joined to theirs by now):
+    // taken here, as CLI11 would hand it to a repeatable option before it.
+    if (*subcommand == Subcommand::Capture) {
+        const auto file = std::find_if(words.begin(), words.end(),
+                                       [](const std::string& w) { return w.empty() || w[0] != '-'; });
+        if (file != words.end()) {
+            options.captureFile = *file;
+            words.erase(file);
+        }
     }
     words.insert(words.begin(), first);
     std::reverse(words.begin(), words.end());  // CLI11 takes the words last first

@@ -10,7 +10,10 @@
 
 namespace vexlink_cli {
 
-enum class Subcommand { Detect, Version, Read, Stream, Reset, Ports, Center };
+enum class Subcommand { Detect, Version, Read, Stream, Capture, Reset, Ports, Center };
+
+// stream and capture: a streaming session (capture also records its bytes).
+inline bool streams(Subcommand s) { return s == Subcommand::Stream || s == Subcommand::Capture; }
 
 // Table is the ports listing's own default; read writes CSV or JSON lines.
 enum class OutputFormat { Csv, Jsonl, Table };
@@ -84,6 +87,7 @@ struct Options {
     bool reconnect = true;  // stream: wait for a tracker that went away to come back
     PortsRequest ports;
     DetectRequest detect;
+    std::string captureFile;  // capture: where the recording goes
 };
 
 // What the command line asks for: run a subcommand, print a help text, or fail with a reason.
@@ -96,7 +100,7 @@ struct UsageError {
 };
 using ParseResult = std::variant<Options, ShowHelp, UsageError>;
 
-// args excludes the program name. configArgs: the stream options of the configuration file, as
+// args excludes the program name. configArgs (stream and capture): the stream options of the configuration file, as
 // readStreamConfig gives them; an option given on the command line (or one it excludes) wins
 // over the file's.
 ParseResult parseCommandLine(const std::vector<std::string>& args,

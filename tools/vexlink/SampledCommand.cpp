@@ -81,7 +81,7 @@ int runSampledCommand(const Options& options, const SampledCommand& command) {
 
     SampleStats stats;
     const Clock::time_point start = Clock::now();
-    const bool mayReconnect = options.subcommand == Subcommand::Stream && options.reconnect;
+    const bool mayReconnect = streams(options.subcommand) && options.reconnect;
     int status = kExitOk;
     LoopEnd end;
     for (;;) {

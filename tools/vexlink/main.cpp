@@ -28,14 +28,15 @@ std::optional<std::string> readTextFile(const std::string& path) {
 int main(int argc, char** argv) {
     using namespace vexlink_cli;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    // stream takes options from its configuration file too; the command line wins.
+    // stream (and capture, which records a stream) takes options from its configuration file
+    // too; the command line wins.
     std::vector<std::string> configArgs;
     std::string configPath;
-    if (!args.empty() && args.front() == "stream") {
+    if (!args.empty() && (args.front() == "stream" || args.front() == "capture")) {
         configPath = streamConfigPath();
         if (std::optional<std::string> text = readTextFile(configPath)) {
             if (std::optional<std::string> problem = readStreamConfig(*text, configArgs)) {
-                std::fprintf(stderr, "vexlink stream: %s:%s\n", configPath.c_str(),
+                std::fprintf(stderr, "vexlink %s: %s:%s\n", args.front().c_str(), configPath.c_str(),
                              problem->c_str());
                 return kExitUsage;
             }
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     case Subcommand::Version: return runVersion(options);
     case Subcommand::Read: return runRead(options);
     case Subcommand::Stream: return runStream(options);
+    case Subcommand::Capture: return runCapture(options);
     case Subcommand::Reset: return runReset(options);
     case Subcommand::Ports: return runPorts(options);
     case Subcommand::Center: return runCenter(options);

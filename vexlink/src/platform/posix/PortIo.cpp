@@ -1,5 +1,6 @@
 // Reads, writes, purges and read time-outs of an open port.
 #include "platform/LastError.h"
+#include "platform/PortTap.h"
 #include "platform/posix/Tty.h"
 
 #include <vexlink/Vexlink.h>
@@ -82,8 +83,9 @@ bool ReadFile(HANDLE port, void* buffer, DWORD n, DWORD* got) {
     while (count < n) {
         const ssize_t r = read(p->fd, bytes + count, n - count);
         if (r > 0) {
-            count += static_cast<DWORD>(r);
             lastByte = Clock::now();
+            tapBytes(TapDirection::FromTracker, bytes + count, static_cast<std::size_t>(r), lastByte);
+            count += static_cast<DWORD>(r);
             continue;
         }
         if (r == 0) {  // end of file: the device has gone (a hung-up terminal)
@@ -105,7 +107,11 @@ bool ReadFile(HANDLE port, void* buffer, DWORD n, DWORD* got) {
             // A short count is success. Bytes that came while this thread was not running are
             // taken too, so a late wake-up does not cut a reply that arrived in time.
             const ssize_t late = read(p->fd, bytes + count, n - count);
-            if (late > 0) count += static_cast<DWORD>(late);
+            if (late > 0) {
+                tapBytes(TapDirection::FromTracker, bytes + count, static_cast<std::size_t>(late),
+                         Clock::now());
+                count += static_cast<DWORD>(late);
+            }
             break;
         }
         if (ready == Ready::Gone) {
@@ -130,8 +136,10 @@ bool WriteFile(HANDLE port, const void* buffer, DWORD n, DWORD* written) {
 
     DWORD sent = 0;
     while (sent < n) {
+        const auto at = tapInstalled() ? Clock::now() : Clock::time_point{};
         const ssize_t r = write(p->fd, bytes + sent, n - sent);
         if (r > 0) {
+            tapBytes(TapDirection::ToTracker, bytes + sent, static_cast<std::size_t>(r), at);
             sent += static_cast<DWORD>(r);
             continue;
         }

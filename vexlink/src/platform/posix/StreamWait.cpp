@@ -1,5 +1,6 @@
 // Waiting for and reading a stream of frames: poll on the descriptor, with the terminal's VMIN
 // set to the bytes the reader still needs, so that the kernel wakes the reader once per frame.
+#include "platform/PortTap.h"
 #include "platform/StreamPort.h"
 #include "platform/posix/Tty.h"
 
@@ -72,6 +73,7 @@ bool StreamPort::readQueued(unsigned char* into, int n, int* got) {
         const ssize_t r = read(fd_, into, static_cast<size_t>(n));
         if (r > 0) {
             *got = static_cast<int>(r);
+            tapBytes(TapDirection::FromTracker, into, static_cast<std::size_t>(r), Clock::now());
             return true;
         }
         if (r == 0) return false;  // end of file: the line hung up

@@ -1,4 +1,5 @@
 // Reads, writes, purges and time-outs of an open port: the Win32 calls of the same names.
+#include "platform/PortTap.h"
 #include "platform/win32/OpenPorts.h"
 
 #include <vexlink/Vexlink.h>
@@ -60,6 +61,7 @@ bool ReadFile(HANDLE port, void* buffer, DWORD n, DWORD* got) {
             count += more;
         }
     }
+    tapBytes(TapDirection::FromTracker, buffer, count, Clock::now());
     if (got) *got = count;
     return ok;
 }
@@ -69,7 +71,9 @@ bool WriteFile(HANDLE port, const void* buffer, DWORD n, DWORD* written) {
     const auto p = findPort(port);
     if (!p || buffer == nullptr) return false;
     std::uint32_t count = 0;
+    const auto at = tapInstalled() ? Clock::now() : Clock::time_point{};
     const bool ok = win32::write(p->device, buffer, n, count) && count == n;
+    if (ok) tapBytes(TapDirection::ToTracker, buffer, count, at);
     // A write cut short by its time-out leaves the rest queued behind the held-back line: it is
     // discarded, not sent later by surprise.
     if (!ok) win32::purge(p->device, PURGE_TXABORT | PURGE_TXCLEAR);

@@ -4,6 +4,7 @@
 // until readQueued hands them on; whatever else is queued is read at once (an interval time-out
 // of MAXDWORD with no total). USB adapters' latency timers are driver settings on Windows, out
 // of a program's reach: lowLatency() stays false.
+#include "platform/PortTap.h"
 #include "platform/StreamPort.h"
 #include "platform/win32/OpenPorts.h"
 
@@ -81,13 +82,18 @@ bool StreamPort::readQueued(unsigned char* into, int n, int* got) {
     std::memmove(held_, held_ + kept, static_cast<std::size_t>(heldCount_ - kept));
     heldCount_ -= kept;
     *got = kept;
-    if (kept == n) return true;
+    if (kept == n) {
+        tapBytes(TapDirection::FromTracker, into, static_cast<std::size_t>(kept), Clock::now());
+        return true;
+    }
     std::uint32_t more = 0;
     if (!win32::setTimeouts(device_, kAtOnce) ||
         !win32::read(device_, into + kept, static_cast<std::uint32_t>(n - kept), more)) {
+        tapBytes(TapDirection::FromTracker, into, static_cast<std::size_t>(kept), Clock::now());
         return kept > 0;  // hand on what came; the next wait reports the device gone
     }
     *got += static_cast<int>(more);
+    tapBytes(TapDirection::FromTracker, into, static_cast<std::size_t>(*got), Clock::now());
     return true;
 }
 
