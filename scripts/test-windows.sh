@@ -202,9 +202,12 @@ IDM_ABOUTBOX=16 VK_RETURN=13 VK_ESCAPE=27
 probe() { wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
 # A mouse click in the middle of a control (or at a fraction of its height: click C ID 4 is the
 # upper quarter), as a user clicks.
+# A probe is a Wine program of its own, which now and then fails to start on a loaded machine:
+# the control's place is asked for again for up to 3 s before the click counts as failed.
 click() {
-  local rect x y w h
-  rect=$(probe rect "$1" "$2") && read -r x y w h <<<"$rect" || { fail "no control $2 in '$1'"; return 1; }
+  local rect="" x y w h
+  for _ in $(seq 30); do rect=$(probe rect "$1" "$2") && break; rect=""; sleep 0.1; done
+  [[ -n $rect ]] && read -r x y w h <<<"$rect" || { fail "no control $2 in '$1'"; return 1; }
   xdotool mousemove $((x + w / 2)) $((y + h / ${3:-2})) click 1
 }
 # wait_text CAPTION ID REGEX: until the control's text matches (5 s at most).
