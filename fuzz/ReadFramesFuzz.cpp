@@ -69,23 +69,28 @@ void checkBinary(const Vexlink& link, int result, bool continuous, const int bef
     }
 }
 
-// A field as the tracker writes it: blanks, an optional sign, digits to the field's end.
+// A field as atoi reads it wholly: blanks (space or tab), an optional sign, at least one digit,
+// then blanks to the field's end.
 bool fieldHolds(const unsigned char* at) {
     std::string text(reinterpret_cast<const char*>(at), 5);
-    const std::size_t first = text.find_first_not_of(' ');
+    const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return false;
     text.erase(0, first);
+    text.erase(text.find_last_not_of(" \t") + 1);
     if (text[0] == '+' || text[0] == '-') text.erase(0, 1);
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// A separator is any byte but a digit, a sign, a NUL or a line end (strchr finds the NUL too).
-bool separatorHolds(unsigned char c) { return std::strchr("0123456789+-\r\n", c) == nullptr; }
+// A separator is any byte but a digit, a sign, a NUL, a line end or the start byte (strchr finds
+// the NUL too).
+bool separatorHolds(unsigned char c) { return std::strchr("0123456789+-\r\nY", c) == nullptr; }
+
+bool lineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
 
 // The whole 20-byte frame as it came off the line, before the reader touched it.
 bool layoutHolds(const unsigned char* raw) {
     return raw[0] == 'Y' && fieldHolds(raw + 1) && separatorHolds(raw[6]) && fieldHolds(raw + 7) &&
-           separatorHolds(raw[12]) && fieldHolds(raw + 13) && raw[18] == '\r' && raw[19] == '\n';
+           separatorHolds(raw[12]) && fieldHolds(raw + 13) && lineEnd(raw[18]) && lineEnd(raw[19]);
 }
 
 // raw: the 20 bytes of the line the read took its frame from, when it read a whole one.
