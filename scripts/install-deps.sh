@@ -11,6 +11,7 @@ set -euo pipefail
 
 list='
 run      build-essential cmake pkg-config          # toolchain: g++ 12, CMake 3.25
+run      ninja-build                               # builds in parallel across targets, where make waits for each
 run      libcli11-dev libevdev-dev                 # the vexlink tool: options by CLI11, the virtual joystick by libevdev
 run      qt6-base-dev qt6-qpa-plugins              # Gyrodesk: Qt 6 Widgets, and its X11 platform plugin
 run      fonts-liberation                          # metric-compatible stand-ins for the dialog fonts

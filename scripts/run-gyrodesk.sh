@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run
+# New build folders are made with Ninja (a folder already configured keeps its generator).
+export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 
 # A first configure leaves the tests out (they need GoogleTest, which running does not);
 # scripts/test-all.sh turns them on in the same folder.
