@@ -21,6 +21,14 @@ void setLastPortError(PortError error) {
     holderLookedUp = false;
 }
 
+PortError portErrorFor(const ResolvedPort& resolved) {
+    PortError error;
+    error.name = resolved.name;
+    error.path = resolved.path;
+    error.source = resolved.origin.empty() ? toString(resolved.source) : resolved.origin;
+    return error;
+}
+
 }  // namespace vexlink::platform
 
 namespace vexlink {

@@ -13,4 +13,8 @@ int lastError();
 // Records the outcome of a port open: fault None for one that succeeded.
 void setLastPortError(PortError error);
 
+// The record of a failed open of resolved, before its fault: the name, the path and where the
+// path came from.
+PortError portErrorFor(const ResolvedPort& resolved);
+
 }  // namespace vexlink::platform

@@ -57,10 +57,7 @@ int aboveStandardStreams(int fd) {
 
 HANDLE CreateFileA(const char* portName) {
     const ResolvedPort resolved = resolvePort(portName ? portName : "");
-    PortError error;
-    error.name = resolved.name;
-    error.path = resolved.path;
-    error.source = resolved.origin.empty() ? toString(resolved.source) : resolved.origin;
+    PortError error = portErrorFor(resolved);
     if (resolved.source == PortSource::Invalid)
         return refuse(std::move(error), PortFault::InvalidName, EINVAL);
     if (resolved.path.empty()) return refuse(std::move(error), PortFault::NoPort, ENOENT);

@@ -45,10 +45,7 @@ PortFault faultOf(std::uint32_t code) {
 
 HANDLE CreateFileA(const char* portName) {
     const ResolvedPort resolved = resolvePort(portName ? portName : "");
-    PortError error;
-    error.name = resolved.name;
-    error.path = resolved.path;
-    error.source = resolved.origin.empty() ? toString(resolved.source) : resolved.origin;
+    PortError error = portErrorFor(resolved);
     if (resolved.source == PortSource::Invalid)
         return refuse(std::move(error), PortFault::InvalidName, 123);  // ERROR_INVALID_NAME
     const std::string* path = &resolved.path;
