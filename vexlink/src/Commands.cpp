@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "Protocol.h"
+#include "ReadTiming.h"
 #include "platform/CommApi.h"
 
 namespace protocol = vexlink::protocol;
 namespace platform = vexlink::platform;
+namespace timing = vexlink::timing;
 
 namespace {
-
-inline constexpr DWORD kResetPauseMs = 10;  // between the first two reset bytes
 
 // rate / 5 (truncated toward zero) + 127, kept to its low 8 bits: 5 -> 0x80 ... 75 -> 0x8E.
 // Unsigned arithmetic wraps where a signed sum could overflow for extreme rates.
@@ -31,7 +31,7 @@ void Vexlink::SetSamplingRate(int rate) {
 int Vexlink::HardReset() {
     ResetFIFO();
     SendToPort(protocol::kReset);
-    platform::Sleep(kResetPauseMs);
+    platform::Sleep(timing::kResetGapMs);
     ResetFIFO();
     SendToPort(protocol::kReset);
     Set9600();

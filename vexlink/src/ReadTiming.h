@@ -1,4 +1,5 @@
-// The sample reader's pauses and the bound on its search for a frame's start byte.
+// The link's pauses and read time-outs, and the bound on the sample reader's search for a
+// frame's start byte.
 //
 // A ReadFromPort call must end within Vexlink::kReadBoundMs. Once the start byte has come, the
 // rest of the frame costs at most the pauses and read time-outs that follow it, so the search
@@ -19,6 +20,14 @@ inline constexpr int kReadIntervalMs = 5;
 inline constexpr int kReadPerByteMs = 5;
 inline constexpr int kReadConstantMs = 5;
 constexpr int readLimitMs(int n) { return kReadPerByteMs * n + kReadConstantMs; }
+
+// Identification: after 'G' (which ends a stream) before the queues are emptied, and after 'X'
+// before the three bytes of the reply are read.
+inline constexpr int kAfterModeMs = 10;
+inline constexpr int kAfterIdentifyMs = 15;
+
+// Hard reset: between the first two reset bytes.
+inline constexpr int kResetGapMs = 10;
 
 // Pauses that let a frame arrive before it is read in one call.
 inline constexpr int kAfterRequestMs = 10;     // after the sample request, in either format

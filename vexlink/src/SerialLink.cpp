@@ -57,11 +57,11 @@ int Vexlink::OpenCom(const char* portName) {
 
 int Vexlink::checkForKorvisor() {
     SendToPort(protocol::kUponRequest);
-    Sleep(10);
+    Sleep(timing::kAfterModeMs);
     ResetFIFO();
     std::memset(dataBuffer, 0, sizeof dataBuffer);
     if (!SendToPort(protocol::kIdentify)) return 0;
-    Sleep(15);
+    Sleep(timing::kAfterIdentifyMs);
     if (!ReadFile(comHandle, dataBuffer, protocol::kIdReplyLength, &bytesRead)) return 0;
     return std::strcmp(reinterpret_cast<const char*>(dataBuffer), protocol::kIdReply) == 0 ? 1 : 0;
 }
