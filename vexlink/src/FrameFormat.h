@@ -61,6 +61,26 @@ constexpr int parseField(const unsigned char* text, int width) {
     return negative ? -value : value;
 }
 
+// A frame's three angles in whole degrees.
+struct Angles {
+    int pitch = 0;
+    int yaw = 0;
+    int roll = 0;
+};
+
+// The one decoding of a frame's angle fields, for the request reader and the stream's scanner
+// alike. fields is a binary frame's body (the three words, yaw first) or an ASCII frame from its
+// start byte (each field read as atoi reads it, up to its width or a NUL).
+constexpr Angles decodeAngles(const unsigned char* fields, bool ascii) {
+    if (ascii) {
+        return {parseField(fields + kAsciiPitchAt, kAsciiFieldWidth),
+                parseField(fields + kAsciiYawAt, kAsciiFieldWidth),
+                parseField(fields + kAsciiRollAt, kAsciiFieldWidth)};
+    }
+    return {tiltDegrees(wordAt(fields + 2)), yawDegrees(wordAt(fields)),
+            tiltDegrees(wordAt(fields + 4))};
+}
+
 // The rule for an ASCII frame, used by the request reader and the stream's scanner alike: a
 // frame is taken when atoi reads each field wholly and no byte can belong to another frame.
 //   - a field: blanks (space or tab), an optional sign, at least one digit, then blanks; the

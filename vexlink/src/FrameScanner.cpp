@@ -69,16 +69,11 @@ void FrameScanner::emit(StreamSample& sample, int size, FrameVerdict verdict) {
     case FrameVerdict::Malformed: ++counts_.malformed; break;
     }
     if (verdict != FrameVerdict::Good) return;
-    if (ascii_) {
-        sample.yaw = frame::parseField(buffer_ + frame::kAsciiYawAt, frame::kAsciiFieldWidth);
-        sample.pitch = frame::parseField(buffer_ + frame::kAsciiPitchAt, frame::kAsciiFieldWidth);
-        sample.roll = frame::parseField(buffer_ + frame::kAsciiRollAt, frame::kAsciiFieldWidth);
-    } else {
-        const unsigned char* body = buffer_ + frame::kBinaryHeaderLength;
-        sample.yaw = frame::yawDegrees(frame::wordAt(body));
-        sample.pitch = frame::tiltDegrees(frame::wordAt(body + 2));
-        sample.roll = frame::tiltDegrees(frame::wordAt(body + 4));
-    }
+    const frame::Angles angles =
+        frame::decodeAngles(ascii_ ? buffer_ : buffer_ + frame::kBinaryHeaderLength, ascii_);
+    sample.pitch = angles.pitch;
+    sample.yaw = angles.yaw;
+    sample.roll = angles.roll;
 }
 
 bool FrameScanner::next(StreamSample& sample) {

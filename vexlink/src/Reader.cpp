@@ -86,9 +86,10 @@ int Vexlink::ReadFromPort() {
         asciiBuffer[frame::kAsciiRollAt - 1] = 0;
         asciiBuffer[frame::kAsciiEndAt] = 0;
 
-        yaw = frame::parseField(asciiBuffer + frame::kAsciiYawAt, frame::kAsciiFieldWidth);
-        pitch = frame::parseField(asciiBuffer + frame::kAsciiPitchAt, frame::kAsciiFieldWidth);
-        roll = frame::parseField(asciiBuffer + frame::kAsciiRollAt, frame::kAsciiFieldWidth);
+        const frame::Angles angles = frame::decodeAngles(asciiBuffer, true);
+        yaw = angles.yaw;
+        pitch = angles.pitch;
+        roll = angles.roll;
         return 1;
     }
 
@@ -124,9 +125,10 @@ int Vexlink::ReadFromPort() {
     }
     if (!uponRequest) bytesRead += frame::kBinaryHeaderLength;
 
-    yaw = frame::yawDegrees(frame::wordAt(body));
-    pitch = frame::tiltDegrees(frame::wordAt(body + 2));
-    roll = frame::tiltDegrees(frame::wordAt(body + 4));
+    const frame::Angles angles = frame::decodeAngles(body, false);
+    yaw = angles.yaw;
+    pitch = angles.pitch;
+    roll = angles.roll;
     return 1;
 }
 
