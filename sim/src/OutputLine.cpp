@@ -1,13 +1,18 @@
 #include "OutputLine.h"
 
+#include <vexlink/SerialTypes.h>
+
 #include <algorithm>
 
 namespace korvisor {
 
+namespace {
+
 Clock::duration byteTime(int bps) {
-    using namespace std::chrono;
-    return duration_cast<Clock::duration>(nanoseconds(10LL * 1'000'000'000 / std::max(bps, 1)));
+    return std::chrono::duration_cast<Clock::duration>(vexlink::byteTime(std::max(bps, 1)));
 }
+
+}  // namespace
 
 void OutputLine::startFront(Clock::time_point now, int speed) {
     queue_.front().speed = speed;

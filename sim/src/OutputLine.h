@@ -1,7 +1,7 @@
 // The tracker's transmit line: a queue of bytes, each sent at the pace of the tracker's speed
-// (10 bit times a byte) on absolute monotonic deadlines, so the pace does not drift. A byte
-// is due when its transmission ends; the next one starts then, or when it is queued if the
-// line was idle.
+// (vexlink::byteTime) on absolute monotonic deadlines, so the pace does not drift. A byte is
+// due when its transmission ends; the next one starts then, or when it is queued if the line
+// was idle.
 #pragma once
 
 #include <korvisor/Simulator.h>
@@ -12,8 +12,6 @@
 #include <vector>
 
 namespace korvisor {
-
-Clock::duration byteTime(int bitsPerSecond);
 
 class OutputLine {
 public:

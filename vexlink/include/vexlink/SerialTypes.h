@@ -3,6 +3,7 @@
 // program knows, so that a port is handled the same way whatever the host system.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 using DWORD = std::uint32_t;
@@ -33,3 +34,14 @@ struct DCB {
     std::uint8_t Parity = NOPARITY;
     std::uint8_t StopBits = ONESTOPBIT;
 };
+
+namespace vexlink {
+
+// The time one byte takes on the line: 10 bit times (a start bit, 8 data bits, a stop bit, the
+// 8N1 the link sets) at bitsPerSecond. Zero for a speed that is not positive.
+constexpr std::chrono::nanoseconds byteTime(long long bitsPerSecond) {
+    return bitsPerSecond > 0 ? std::chrono::nanoseconds(10'000'000'000LL / bitsPerSecond)
+                             : std::chrono::nanoseconds::zero();
+}
+
+}  // namespace vexlink

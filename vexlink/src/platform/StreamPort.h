@@ -37,8 +37,8 @@ public:
     bool readQueued(unsigned char* into, int n, int* got);
 
     bool lowLatency() const { return lowLatency_; }
-    // The time one byte takes on the line at the port's present speed (10 bit times); zero when
-    // the port does not tell (no terminal). Read again after a speed change.
+    // The time one byte takes on the line at the port's present speed (vexlink::byteTime); zero
+    // when the port does not tell (no terminal). Read again after a speed change.
     void readLineSpeed();
     Clock::duration byteTime() const { return byteTime_; }
 

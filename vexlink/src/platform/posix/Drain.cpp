@@ -23,12 +23,11 @@ int kernelOutputQueue(int fd) {
 
 OutputQueueProbe queueProbe = kernelOutputQueue;
 
-// One byte is 10 bit times (start, 8 data, stop) at the line's speed.
-Clock::duration byteTime(int fd) {
+// One byte's time at the line's present speed; 1 ms when the speed cannot be read.
+Clock::duration lineByteTime(int fd) {
     termios t{};
     const int bps = tcgetattr(fd, &t) == 0 ? lineSpeed(t) : 0;
-    return bps > 0 ? duration_cast<Clock::duration>(microseconds(10'000'000 / bps))
-                   : duration_cast<Clock::duration>(milliseconds(1));
+    return duration_cast<Clock::duration>(bps > 0 ? vexlink::byteTime(bps) : milliseconds(1));
 }
 
 }  // namespace
@@ -42,7 +41,7 @@ OutputQueueProbe setOutputQueueProbeForTesting(OutputQueueProbe probe) {
 int outputQueued(int fd) { return queueProbe(fd); }
 
 bool waitUntilSent(int fd, Clock::time_point deadline) {
-    const auto oneByte = byteTime(fd);
+    const auto oneByte = lineByteTime(fd);
     for (;;) {
         const int queued = outputQueued(fd);
         if (queued <= 0) return true;
@@ -63,7 +62,7 @@ bool waitUntilTransmitted(int fd, Clock::time_point deadline) {
     // out. A pseudo-terminal has no chip (it refuses the serial ioctls): nothing to wait for.
     serial_struct serial{};
     if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return true;
-    SleepUntil(std::min(deadline, Clock::now() + 2 * byteTime(fd)));
+    SleepUntil(std::min(deadline, Clock::now() + 2 * lineByteTime(fd)));
     return true;
 }
 

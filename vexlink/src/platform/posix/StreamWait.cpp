@@ -37,7 +37,7 @@ void StreamPort::readLineSpeed() {
     termios t{};
     if (fd_ < 0 || !terminal_ || tcgetattr(fd_, &t) != 0) return;
     const int bps = lineSpeed(t);
-    if (bps > 0) byteTime_ = std::chrono::nanoseconds(10'000'000'000LL / bps);
+    byteTime_ = std::chrono::duration_cast<Clock::duration>(vexlink::byteTime(bps));
 }
 
 void StreamPort::setWakeCount(int bytes) {

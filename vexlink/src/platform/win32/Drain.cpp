@@ -9,17 +9,18 @@ bool waitUntilSent(win32::SystemHandle device, Clock::time_point deadline) {
     using namespace std::chrono;
     win32::LineState line;
     const std::uint32_t bps = win32::getLine(device, line) ? line.baudRate : 0;
-    // One byte is 10 bit times (start, 8 data, stop) at the line's speed.
-    const auto byteTime = bps > 0 ? microseconds(10'000'000 / bps) : milliseconds(1);
+    // One byte's time at the line's speed; 1 ms when the speed cannot be read.
+    const auto oneByte =
+        duration_cast<Clock::duration>(bps > 0 ? vexlink::byteTime(bps) : milliseconds(1));
     bool queued = false;
     for (std::uint32_t n; (n = win32::outputQueued(device)) > 0;) {
         queued = true;
         const auto now = Clock::now();
         if (now >= deadline) return false;
         SleepUntil(
-            std::min(deadline, now + std::max<Clock::duration>(byteTime * n, microseconds(200))));
+            std::min(deadline, now + std::max<Clock::duration>(oneByte * n, microseconds(200))));
     }
-    if (queued) SleepUntil(std::min(deadline, Clock::now() + byteTime));
+    if (queued) SleepUntil(std::min(deadline, Clock::now() + oneByte));
     return true;
 }
 

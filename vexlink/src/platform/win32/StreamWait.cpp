@@ -50,8 +50,8 @@ void StreamPort::end() {
 void StreamPort::readLineSpeed() {
     byteTime_ = {};
     win32::LineState line;
-    if (device_ && win32::getLine(device_, line) && line.baudRate > 0)
-        byteTime_ = std::chrono::nanoseconds(10'000'000'000LL / line.baudRate);
+    if (device_ && win32::getLine(device_, line))
+        byteTime_ = std::chrono::duration_cast<Clock::duration>(vexlink::byteTime(line.baudRate));
 }
 
 StreamWait StreamPort::wait(int bytes, Clock::time_point deadline) {
