@@ -5,6 +5,8 @@
 #include <korvisor/Replay.h>
 #include <korvisor/Simulator.h>
 
+#include <vexlink/Capture.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -43,11 +45,11 @@ int main(int argc, char** argv) {
         cl.options.linkPath = privateDir + "/COM" + std::to_string(cl.comPort);
     }
     if (!cl.replayPath.empty()) {
-        Capture capture;
-        try {
-            capture = readCapture(cl.replayPath);
-        } catch (const std::invalid_argument& e) {
-            std::fprintf(stderr, "korvisor-sim: %s\n", e.what());
+        // The whole capture is read before anything is played: a bad line refuses it.
+        vexlink::Capture capture;
+        std::string error;
+        if (!vexlink::ReadCapture(cl.replayPath, capture, error)) {
+            std::fprintf(stderr, "korvisor-sim: %s\n", error.c_str());
             if (!privateDir.empty()) rmdir(privateDir.c_str());
             return 2;
         }

@@ -1,5 +1,5 @@
-// Parsing a capture, and playing its tracker side back on a thread of its own, which waits on
-// the pseudo-terminal's master and a wake-up event and sends each tracker event when it is due.
+// A capture's tracker side played back on a thread of its own, which waits on the
+// pseudo-terminal's master and a wake-up event and sends each tracker event when it is due.
 #include <korvisor/Replay.h>
 
 #include "DeviceLink.h"
@@ -8,11 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <mutex>
 #include <poll.h>
-#include <sstream>
-#include <stdexcept>
 #include <sys/eventfd.h>
 #include <system_error>
 #include <thread>
@@ -27,88 +24,13 @@ constexpr auto kIdleWait = std::chrono::seconds(1);
 // How many host events ahead a byte the capture does not expect next is looked for.
 constexpr int kResyncHostEvents = 8;
 
-[[noreturn]] void bad(int line, const std::string& reason) {
-    throw std::invalid_argument("line " + std::to_string(line) + ": " + reason);
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::vector<std::uint8_t> hexBytes(const std::string& text, int line) {
-    if (text.empty() || text.size() % 2 != 0) bad(line, "bytes must be pairs of hex digits");
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0) bad(line, "not hex: " + text);
-        out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-    }
-    return out;
-}
-
-Clock::duration seconds(double s) {
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
-}
-
 }  // namespace
 
-Capture parseCapture(std::istream& in) {
-    Capture capture;
-    bool header = false;
-    std::string text;
-    for (int line = 1; std::getline(in, text); ++line) {
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        const std::size_t first = text.find_first_not_of(" \t");
-        if (first == std::string::npos || text[first] == '#') continue;
-        std::istringstream words(text);
-        std::string a, b, c, extra;
-        words >> a >> b >> c;
-        if (c.empty() || (words >> extra)) bad(line, "want three fields: " + text);
-        if (!header) {
-            if (a != "vexlink-capture") bad(line, "no header 'vexlink-capture VERSION SPEED'");
-            if (b != std::to_string(kCaptureFormatVersion)) bad(line, "unknown version " + b);
-            if (c != "9600" && c != "19200") bad(line, "the line speed must be 9600 or 19200");
-            capture.version = kCaptureFormatVersion;
-            capture.speed = std::stoi(c);
-            header = true;
-            continue;
-        }
-        CaptureEvent event;
-        std::size_t used = 0;
-        try {
-            event.seconds = std::stod(a, &used);
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (used != a.size() || !(event.seconds >= 0)) bad(line, "not a time in seconds: " + a);
-        if (!capture.events.empty() && event.seconds < capture.events.back().seconds)
-            bad(line, "time goes backwards");
-        if (b != "host" && b != "tracker") bad(line, "the sender must be host or tracker: " + b);
-        event.fromHost = b == "host";
-        event.bytes = hexBytes(c, line);
-        capture.events.push_back(std::move(event));
-    }
-    if (!header) throw std::invalid_argument("no header 'vexlink-capture VERSION SPEED'");
-    return capture;
-}
-
-Capture readCapture(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::invalid_argument("cannot read " + path);
-    try {
-        return parseCapture(in);
-    } catch (const std::invalid_argument& e) {
-        throw std::invalid_argument(path + ": " + e.what());
-    }
-}
-
 struct Replay::Impl {
-    Impl(Capture c, std::string link) : capture(std::move(c)), linkPath(std::move(link)) {}
+    Impl(vexlink::Capture c, std::string link)
+        : capture(std::move(c)), linkPath(std::move(link)) {}
 
-    Capture capture;
+    vexlink::Capture capture;
     std::string linkPath;
     mutable std::mutex mu;
     std::unique_ptr<ptykit::PtyPair> pty;
@@ -121,7 +43,7 @@ struct Replay::Impl {
     std::size_t pos = 0;   // host bytes of events[next] already come
     // Tracker events are due at their recorded distance from the last host event that came
     // whole (from the start before the first).
-    double anchorRecorded = 0;
+    std::chrono::nanoseconds anchorRecorded{};
     Clock::time_point anchorAt{};
 
     std::size_t nextHost(std::size_t from) const {
@@ -146,19 +68,19 @@ struct Replay::Impl {
         const std::size_t h = match(byte);
         if (h == capture.events.size()) return;
         const std::size_t offset = h == next ? pos : 0;
-        const CaptureEvent& event = capture.events[h];
+        const vexlink::CaptureEvent& event = capture.events[h];
         next = h;  // the events before it are skipped
         pos = offset + 1;
         if (pos == event.bytes.size()) {
             ++next;
             pos = 0;
-            anchorRecorded = event.seconds;
+            anchorRecorded = event.time;
             anchorAt = now;
         }
     }
 
-    Clock::time_point due(const CaptureEvent& e) const {
-        return anchorAt + seconds(e.seconds - anchorRecorded);
+    Clock::time_point due(const vexlink::CaptureEvent& e) const {
+        return anchorAt + std::chrono::duration_cast<Clock::duration>(e.time - anchorRecorded);
     }
 
     void sendDue(Clock::time_point now) {
@@ -201,7 +123,7 @@ struct Replay::Impl {
     }
 };
 
-Replay::Replay(Capture capture, std::string linkPath)
+Replay::Replay(vexlink::Capture capture, std::string linkPath)
     : impl_(std::make_unique<Impl>(std::move(capture), std::move(linkPath))) {}
 
 Replay::~Replay() { stop(); }
@@ -223,7 +145,8 @@ void Replay::start() {
         throw;
     }
     m.next = m.pos = 0;
-    m.anchorRecorded = m.capture.events.empty() ? 0 : m.capture.events.front().seconds;
+    m.anchorRecorded =
+        m.capture.events.empty() ? std::chrono::nanoseconds{} : m.capture.events.front().time;
     m.anchorAt = Clock::now();
     m.stopping = false;
     m.running = true;

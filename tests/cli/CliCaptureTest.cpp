@@ -4,7 +4,7 @@
 #include "CliProcess.h"
 #include "SimulatedTracker.h"
 
-#include <korvisor/Replay.h>
+#include <vexlink/Capture.h>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ Shell shell(const std::string& line) {
     return r;
 }
 
-std::vector<std::uint8_t> joined(const korvisor::Capture& c, bool fromHost) {
+std::vector<std::uint8_t> joined(const vexlink::Capture& c, bool fromHost) {
     std::vector<std::uint8_t> out;
     for (const auto& e : c.events)
         if (e.fromHost == fromHost) out.insert(out.end(), e.bytes.begin(), e.bytes.end());
@@ -80,7 +80,9 @@ TEST(Capture, RecordsEveryByteBothWaysAndPlaysBack) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("recorded in " + file), std::string::npos) << r.err;
 
-    const korvisor::Capture c = korvisor::readCapture(file);
+    vexlink::Capture c;
+    std::string error;
+    ASSERT_TRUE(vexlink::ReadCapture(file, c, error)) << error;
     EXPECT_EQ(c.speed, 9600);
     // The host's side whole: every byte the tracker heard, the closing reset included.
     EXPECT_EQ(joined(c, true), tracker.bytesAfterClose());
@@ -91,9 +93,9 @@ TEST(Capture, RecordsEveryByteBothWaysAndPlaysBack) {
     for (std::size_t i = 0; i < 20; ++i) pieces.push_back(frames[i].bytes);
     EXPECT_TRUE(inOrder(joined(c, false), pieces));
     ASSERT_FALSE(c.events.empty());
-    const double span = c.events.back().seconds - c.events.front().seconds;
-    EXPECT_GT(span, 0.5);
-    EXPECT_LT(span, 5.0);
+    const auto span = c.events.back().time - c.events.front().time;
+    EXPECT_GT(span, 500ms);
+    EXPECT_LT(span, 5s);
 
     // The same program gets the same stream back from the recording.
     const Shell replayed = shell(kSim + " --replay " + file + " --com 2 -- " + kVexlink +

@@ -1,65 +1,27 @@
-// Replaying a capture: what a capture file may hold, and the recorded tracker answering the
-// host's commands in turn, its stream at the recorded pace.
+// Replaying a capture: the recorded tracker answering the host's commands in turn, its stream at
+// the recorded pace.
 #include "HostPort.h"
 
 #include <korvisor/Replay.h>
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace simtest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-korvisor::Capture parse(const std::string& text) {
-    std::istringstream in(text);
-    return korvisor::parseCapture(in);
-}
-
-TEST(CaptureFormat, ReadsHeaderEventsAndSkipsComments) {
-    const auto c = parse(
-        "# a comment\n"
-        "\n"
-        "vexlink-capture 1 19200\r\n"
-        "  # indented comment\n"
-        "10.5 host 58\n"
-        "10.515000 tracker 4B4858\n");
-    EXPECT_EQ(c.speed, 19200);
-    ASSERT_EQ(c.events.size(), 2u);
-    EXPECT_TRUE(c.events[0].fromHost);
-    EXPECT_DOUBLE_EQ(c.events[0].seconds, 10.5);
-    EXPECT_EQ(c.events[0].bytes, bytesOf("X"));
-    EXPECT_FALSE(c.events[1].fromHost);
-    EXPECT_EQ(c.events[1].bytes, bytesOf("KHX"));
-}
-
-TEST(CaptureFormat, RefusesWhatItCannotPlayNamingTheLine) {
-    const struct {
-        const char* text;
-        const char* reason;
-    } cases[] = {
-        {"1.0 host 58\n", "line 1: no header"},
-        {"vexlink-capture 2 9600\n", "line 1: unknown version 2"},
-        {"vexlink-capture 1 4800\n", "line 1: the line speed"},
-        {"vexlink-capture 1 9600\n1.0 host 5\n", "line 2: bytes must be pairs"},
-        {"vexlink-capture 1 9600\n1.0 host 5g\n", "line 2: not hex"},
-        {"vexlink-capture 1 9600\n1.0 modem 58\n", "line 2: the sender"},
-        {"vexlink-capture 1 9600\nsoon host 58\n", "line 2: not a time"},
-        {"vexlink-capture 1 9600\n2.0 host 58\n1.0 host 58\n", "line 3: time goes backwards"},
-        {"vexlink-capture 1 9600\n1.0 host 58 59\n", "line 2: want three fields"},
-        {"# only a comment\n", "no header"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        try {
-            parse(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
-        }
-    }
+vexlink::Capture parse(const std::string& text) {
+    vexlink::Capture capture;
+    std::string error;
+    EXPECT_TRUE(vexlink::ParseCapture(text, capture, error)) << error;
+    return capture;
 }
 
 // Identification, then three stream frames 40 ms apart once 'H' has come.
@@ -105,6 +67,46 @@ TEST(CaptureReplay, SkipsToACommandTheHostSendsWithoutTheOnesBefore) {
     const Bytes got = host.read(24, 2000ms);
     ASSERT_EQ(got.size(), 24u);
     EXPECT_EQ(got[0], 0xFF);
+}
+
+// A capture the replay cannot take whole is refused before anything plays: the program it would
+// serve never starts, and the message names the file and the line.
+TEST(CaptureReplay, RefusesACorruptCaptureNamingFileAndLineBeforePlaying) {
+    const std::string good = "vexlink-capture 1 9600\n"
+                             "100.000 host 58\n"
+                             "100.015 tracker 4b4858\n"
+                             "100.100 host 48\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* error;  // after "FILE:"
+    } cases[] = {
+        {"no-header", "# vexlink capture\n100.000 host 58\n", "2: no header"},
+        {"bad-hex", good + "100.110 tracker ff00zz0203040506\n", "5: bytes must be pairs"},
+        {"unknown-sender", good + "100.110 modem ff00010203040506\n", "5: the sender must be"},
+        {"time-backwards", good + "100.110 tracker ff00010203040506\n99.5 host 47\n",
+         "6: time goes backwards"},
+    };
+    char dirTemplate[] = "/tmp/korvisor-replay-test-XXXXXX";
+    const std::string dir = mkdtemp(dirTemplate);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir + "/" + c.name + ".capture";
+        std::ofstream(file) << c.text;
+        const std::string ran = dir + "/ran";
+        FILE* p = popen(("exec 2>&1; timeout -k 2 10 " KORVISOR_SIM_PROGRAM " --replay " + file +
+                         " --com 3 -- touch " + ran)
+                            .c_str(),
+                        "r");
+        std::string output;
+        char buf[256];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+        const int status = pclose(p);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        EXPECT_EQ(output.rfind("korvisor-sim: " + file + ":" + c.error, 0), 0u) << output;
+        EXPECT_FALSE(std::filesystem::exists(ran)) << "the program was started";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # Checks the dynamic symbols of libvexlink: every exported definition is a member of Vexlink or
 # of a public vexlink:: class (SampleStream, PoseShaper, PoseSession, Joystick), or a function
-# of the vexlink namespace (<vexlink/Ports.h>, <vexlink/Pose.h>), and the class header's inline accessors are among
-# them.
+# of the vexlink namespace (<vexlink/Ports.h>, <vexlink/Pose.h>, <vexlink/Capture.h>), and the
+# class header's inline accessors are among them.
 execute_process(COMMAND nm -D --defined-only -C ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
@@ -37,5 +37,10 @@ foreach(function comNumber toString resolvePort userPortMapPath systemPortMapPat
     lastPortError describePortError)
   if(NOT symbols MATCHES "vexlink::${function}[[(]")
     message(SEND_ERROR "function of <vexlink/Ports.h> not exported: ${function}")
+  endif()
+endforeach()
+foreach(function CaptureHeader CaptureLine ParseCapture ReadCapture)
+  if(NOT symbols MATCHES "vexlink::${function}[[(]")
+    message(SEND_ERROR "function of <vexlink/Capture.h> not exported: ${function}")
   endif()
 endforeach()

@@ -8,37 +8,30 @@
 #include "Report.h"
 #include "TrackerSession.h"
 
+#include <vexlink/Capture.h>
 #include <vexlink/PortTap.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace vexlink_cli {
 
 namespace {
-
-// The file's format version, written in its header line.
-constexpr int kCaptureVersion = 1;
-// The library opens every port at 9600 bit/s; a switch to 19200 shows as the 'K' command.
-constexpr int kOpeningSpeed = 9600;
 
 struct CaptureFile {
     std::FILE* file = nullptr;
     bool failed = false;
 };
 
-// One line per read or write: seconds, who sent the bytes, the bytes in hex.
+// One line per read or write, in the library's capture format.
 void record(vexlink::TapDirection direction, const unsigned char* bytes, std::size_t count,
             std::chrono::steady_clock::time_point at, void* context) {
     auto& capture = *static_cast<CaptureFile*>(context);
-    const double seconds = std::chrono::duration<double>(at.time_since_epoch()).count();
-    int r = std::fprintf(capture.file, "%.6f %s ", seconds,
-                         direction == vexlink::TapDirection::ToTracker ? "host" : "tracker");
-    for (std::size_t i = 0; i < count && r >= 0; ++i)
-        r = std::fprintf(capture.file, "%02x", bytes[i]);
-    if (r < 0 || std::fputc('\n', capture.file) == EOF) capture.failed = true;
+    const std::string line = vexlink::CaptureLine(direction, bytes, count, at);
+    if (std::fputs(line.c_str(), capture.file) == EOF) capture.failed = true;
 }
 
 }  // namespace
@@ -51,12 +44,8 @@ int runCapture(const Options& options) {
                "cannot write " + options.captureFile + ": " + std::strerror(errno));
         return kExitFailure;
     }
-    std::fprintf(capture.file,
-                 "# vexlink capture of a stream on %s\n"
-                 "# seconds (monotonic), sender (host or tracker), bytes in hex;\n"
-                 "# play it back with korvisor-sim --replay FILE\n"
-                 "vexlink-capture %d %d\n",
-                 describePort(options.port).c_str(), kCaptureVersion, kOpeningSpeed);
+    const std::string header = vexlink::CaptureHeader("a stream on " + describePort(options.port));
+    if (std::fputs(header.c_str(), capture.file) == EOF) capture.failed = true;
 
     vexlink::SetPortTap(record, &capture);
     int status = runStream(options);

@@ -1,11 +1,5 @@
 // A recorded tracker played back on a pseudo-terminal: `korvisor-sim --replay FILE` and tests.
-//
-// A capture (written by `vexlink capture`) is text, one event a line:
-//
-//     # comments start with '#'; blank lines are skipped
-//     vexlink-capture 1 9600            the header: format version, line speed at the start
-//     1234.500000 host 58               seconds (monotonic), who sent the bytes, bytes in hex
-//     1234.515100 tracker 4b4858
+// The capture (written by `vexlink capture`) is read by the library: <vexlink/Capture.h>.
 //
 // The replay plays the tracker's side: it waits for the host's bytes as the capture has them,
 // and once a host event has come whole, sends the tracker events that follow it (up to the
@@ -19,39 +13,17 @@
 
 #include <korvisor/Simulator.h>
 
-#include <cstdint>
-#include <istream>
+#include <vexlink/Capture.h>
+
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace korvisor {
-
-inline constexpr int kCaptureFormatVersion = 1;
-
-struct CaptureEvent {
-    double seconds = 0;               // monotonic time of the read or write
-    bool fromHost = false;            // "host": written to the tracker; "tracker": read from it
-    std::vector<std::uint8_t> bytes;  // at least one
-};
-
-struct Capture {
-    int version = kCaptureFormatVersion;
-    int speed = 9600;  // the line speed when the port was opened
-    std::vector<CaptureEvent> events;
-};
-
-// Parses a capture; throws std::invalid_argument "line N: REASON" for anything else (a
-// missing or later header, an unknown version, an odd or non-hex byte string, times that go
-// backwards).
-Capture parseCapture(std::istream& in);
-// Reads and parses the file; std::invalid_argument also when it cannot be read.
-Capture readCapture(const std::string& path);
 
 class Replay {
 public:
     // linkPath as Options::linkPath.
-    explicit Replay(Capture capture, std::string linkPath = {});
+    explicit Replay(vexlink::Capture capture, std::string linkPath = {});
     ~Replay();  // stops and removes the link
     Replay(const Replay&) = delete;
     Replay& operator=(const Replay&) = delete;
