@@ -96,11 +96,11 @@ std::string CaptureLine(TapDirection direction, const unsigned char* bytes, std:
     // Whole microseconds, formatted as integers: no locale can change the decimal point.
     const long long us = std::max<long long>(
         0, std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count());
-    char head[48];
-    std::snprintf(head, sizeof head, "%lld.%06lld %s ", us / 1'000'000, us % 1'000'000,
-                  direction == TapDirection::ToTracker ? "host" : "tracker");
+    std::string micro = std::to_string(us % 1'000'000);
+    micro.insert(0, 6 - micro.size(), '0');
+    std::string line = std::to_string(us / 1'000'000) + "." + micro +
+                       (direction == TapDirection::ToTracker ? " host " : " tracker ");
     static const char kHex[] = "0123456789abcdef";
-    std::string line = head;
     line.reserve(line.size() + 2 * count + 1);
     for (std::size_t i = 0; i < count; ++i) {
         line += kHex[bytes[i] >> 4];
