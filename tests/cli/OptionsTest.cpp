@@ -375,7 +375,7 @@ TEST(StreamConfig, RefusalsNameTheLineAndTheFilesSpelling) {
          "stream.conf:3: 'invert' wants a comma list of yaw, pitch and roll, not an empty value"},
         {"rate = 40\nrate = 42\n", stream, "stream.conf:2: 'rate' wants 5 to 75 in steps of 5, not '42'"},
         {"offset = yaw=5\noffset = tilt=3\n", stream,
-         "stream.conf:2: 'offset' wants AXIS=DEGREES (-180 to 180) (AXIS yaw, pitch or roll), not 'tilt=3'"},
+         "stream.conf:2: 'offset' wants AXIS=DEGREES (yaw, pitch or roll; -180 to 180), not 'tilt=3'"},
         // Options fine one by one that do not go together: the file's, without a line.
         {"count = 3\nseconds = 2\n", stream, "stream.conf: give --count or --seconds, not both"},
         // The command line's own faults are its own.

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <memory>
 #include <set>
 
 namespace vexlink_cli {
@@ -167,7 +166,7 @@ CLI::Option* perAxis(CLI::App& sub, const std::string& name, const std::string& 
                      std::function<std::optional<T>(const std::string&)> parseValue,
                      std::array<T, 3>& into) {
     return valued<std::pair<int, T>>(
-        sub, name, "AXIS=" + wanted + " (AXIS yaw, pitch or roll)",
+        sub, name, wanted,
         [parseValue](const std::string& text) -> std::optional<std::pair<int, T>> {
             const std::size_t eq = text.find('=');
             const int axis = eq == std::string::npos ? -1 : axisIndex(text.substr(0, eq));
@@ -237,7 +236,8 @@ void addPoseOptions(CLI::App& sub, Options& options) {
     sub.add_flag("--reconnect,!--no-reconnect", options.reconnect);
     valued<std::array<bool, 3>>(sub, "--invert", "a comma list of yaw, pitch and roll", parseAxes,
                                 [&options](std::array<bool, 3> axes) { options.pose.invert = axes; });
-    perAxis<double>(sub, "--offset", "DEGREES (-180 to 180)", parseDegrees, options.pose.offset);
+    perAxis<double>(sub, "--offset", "AXIS=DEGREES (yaw, pitch or roll; -180 to 180)", parseDegrees,
+                    options.pose.offset);
     sub.add_option("--filter", options.pose.smooth)
         ->transform(wants("none or smooth",
                           CLI::CheckedTransformer(std::map<std::string, bool>{{"none", false},
@@ -302,9 +302,8 @@ void addSubcommands(CLI::App& app, Options& options, std::vector<std::string>& p
     }
 }
 
-// CLI11's reason for a refused command line, as one line of ours; spelling, when given,
-// names the option as the user wrote it (a key of the configuration file).
-std::string describe(const CLI::ParseError& e, const std::string& spelling = {}) {
+// CLI11's reason for a refused command line, as one line of ours.
+std::string describe(const CLI::ParseError& e) {
     const std::string what = e.what();
     const auto around = [&what](const std::string& between) {
         const std::size_t at = what.find(between);
@@ -312,7 +311,7 @@ std::string describe(const CLI::ParseError& e, const std::string& spelling = {})
     };
     if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr && what.find(": ") != std::string::npos) {
         const auto [name, reason] = around(": ");
-        return (spelling.empty() ? name : "'" + spelling + "'") + " " + reason;
+        return name + " " + reason;
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
         std::string name = what.substr(0, what.find_first_of(": "));
