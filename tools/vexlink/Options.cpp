@@ -180,7 +180,7 @@ CLI::Option* perAxis(CLI::App& sub, const std::string& name, const std::string& 
 }
 
 // Options that stand for one another when the command line overrides the file: a --udp or
-// --output there replaces all of the file's destinations. CLI11 calls such a set a group.
+// --output there replaces all of the file's destinations. Kept as their CLI11 group.
 constexpr char kDestinations[] = "destinations";
 
 void addPort(CLI::App& sub, Options& options, bool required) {
@@ -395,11 +395,12 @@ struct Parse {
         addSubcommands(app, options, portsWords);
         sub = app.get_subcommand(words.front());
         // "--name=" is an empty value, not a request for the next word.
-        for (std::size_t i = 1; i < words.size(); ++i) {
-            const CLI::Option* o = sub->get_option_no_throw(words[i].substr(0, words[i].size() - 1));
-            if (words[i].size() > 3 && words[i].back() == '=' && o != nullptr && o->get_expected_min() > 0) {
-                words[i].pop_back();
-                words.insert(words.begin() + static_cast<long>(i) + 1, std::string());
+        for (auto word = words.begin() + 1; word != words.end(); ++word) {
+            if (word->size() < 4 || word->back() != '=') continue;
+            const CLI::Option* o = sub->get_option_no_throw(word->substr(0, word->size() - 1));
+            if (o != nullptr && o->get_expected_min() > 0) {
+                word->pop_back();
+                word = words.insert(word + 1, std::string());
             }
         }
         std::reverse(words.begin(), words.end());  // CLI11 takes the words last first
@@ -447,17 +448,11 @@ std::vector<Setting> readSettings(const std::string& text) {
     std::size_t from = 0;
     for (int line = 1; from < text.size(); ++line) {
         const std::size_t end = std::min(text.find('\n', from), text.size());
-        std::string content = text.substr(from, end - from);
+        std::string content = trim(text.substr(from, end - from));
         from = end + 1;
-        // '#' starts a comment at the start of a line or after a blank.
-        for (std::size_t hash = content.find('#'); hash != std::string::npos; hash = content.find('#', hash + 1)) {
-            if (hash == 0 || content[hash - 1] == ' ' || content[hash - 1] == '\t') {
-                content.resize(hash);
-                break;
-            }
-        }
-        content = trim(content);
-        if (content.empty()) continue;
+        if (content.empty() || content.front() == '#') continue;
+        // A '#' after a blank starts a comment; one inside a word ("a#b") is the word's.
+        content = trim(content.substr(0, std::min(content.find(" #"), content.find("\t#"))));
         const std::size_t eq = content.find('=');
         if (eq == std::string::npos) {
             settings.push_back({line, content, std::nullopt});
@@ -586,19 +581,19 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const ConfigF
     // The file's settings come first, as options of the subcommand; one the command line gives
     // (either way, for a flag), excludes or stands in for gives way.
     const auto givenFor = [&line](const CLI::Option& o) {
-        for (const CLI::Option* other : line.sub->get_options()) {
-            if (other->count() == 0) continue;
-            if (other == &o || o.get_excludes().count(const_cast<CLI::Option*>(other)) != 0 ||
-                (o.get_group() == kDestinations && other->get_group() == kDestinations))
+        for (const CLI::Option* other : line.sub->get_options())
+            if (other->count() > 0 && (other == &o || (o.get_group() == kDestinations &&
+                                                        other->get_group() == kDestinations)))
                 return true;
-        }
-        return false;
+        const std::set<CLI::Option*> excluded = o.get_excludes();
+        return std::any_of(excluded.begin(), excluded.end(),
+                           [](const CLI::Option* other) { return other->count() > 0; });
     };
     std::vector<std::string> words = {first};
     for (const Setting& s : settings) {
         const std::string at = config.path + ":" + std::to_string(s.line) + ": ";
         const CLI::Option* option = line.sub->get_option_no_throw("--" + s.name);
-        if (s.name.empty() || s.name.front() == '-' || option == nullptr)
+        if (option == nullptr)
             return error(at + "'" + s.name + "' is not an option of stream", subcommand);
         const bool flag = option->get_expected_max() == 0;
         if (flag && s.value) return error(at + "'" + s.name + "' takes no value", subcommand);
