@@ -301,17 +301,13 @@ TEST(CommandLine, StreamPoseOptionsAndOutputs) {
 // stream.conf: its lines are stream's options, the command line wins option by option, and a
 // line that cannot be used is named with the file's own spelling.
 TEST(StreamConfig, LinesBecomeOptionsAndTheCommandLineWins) {
-    const std::string file =
-        "# head tracking\n\n  no-center  # straight ahead is the tracker's\n"
-        "filter = smooth # less jitter\r\noutput=flightgear\noutput = opentrack:127.0.0.1:5000\n"
-        "port = COM3\nnote=a#b\n";
     struct Case {
         std::vector<std::string> args;
         const char* file;
         std::function<void(const Options&)> check;
     };
     const Case cases[] = {
-        {{"stream"}, "port = COM3 #x\nno-center\nfilter = smooth # less jitter\r\n"
+        {{"stream"}, "# head tracking\n\nport = COM3 #x\n  no-center\t# raw\nfilter = smooth # less jitter\r\n"
                      "output=flightgear\noutput = opentrack:127.0.0.1:5000 # 2nd\n",
          [](const Options& o) {
              EXPECT_EQ(o.port, "COM3");
@@ -320,6 +316,9 @@ TEST(StreamConfig, LinesBecomeOptionsAndTheCommandLineWins) {
              EXPECT_EQ(o.outputs, (std::vector<OutputSpec>{{OutputKind::FlightGear, {"127.0.0.1", 5542}},
                                                            {OutputKind::Opentrack, {"127.0.0.1", 5000}}}));
          }},
+        // A '#' inside a word is no comment.
+        {{"stream"}, "port = /dev/serial/by-id/usb-A#1 # the adapter\n",
+         [](const Options& o) { EXPECT_EQ(o.port, "/dev/serial/by-id/usb-A#1"); }},
         // The command line's port and destination replace the file's; the rest of the file stays.
         {{"stream", "--port", "COM1", "--udp", "127.0.0.1:9"},
          "port = COM3\nfilter = smooth\noutput = flightgear\noutput = joystick\n",
