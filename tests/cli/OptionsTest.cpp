@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,8 @@ namespace {
 
 ParseResult parse(const std::vector<std::string>& args) { return parseCommandLine(args); }
 
-Options accepted(const std::vector<std::string>& args,
-                 const std::vector<std::string>& configArgs = {}) {
-    const ParseResult result = parseCommandLine(args, configArgs);
+Options accepted(const std::vector<std::string>& args, const std::string& configText = {}) {
+    const ParseResult result = parseCommandLine(args, {"stream.conf", configText});
     if (const UsageError* e = std::get_if<UsageError>(&result)) ADD_FAILURE() << e->message;
     const Options* options = std::get_if<Options>(&result);
     return options != nullptr ? *options : Options{};
@@ -146,7 +146,7 @@ TEST(CommandLine, CaptureIsAStreamWithAFile) {
     // The stream's defaults, and its configuration file.
     EXPECT_TRUE(o.modes.continuous && o.modes.checksum);
     EXPECT_EQ(o.modes.speed, 19200);
-    EXPECT_EQ(accepted({"capture", "--port", "COM1", "f"}, {"--rate=40"}).modes.rate, 40);
+    EXPECT_EQ(accepted({"capture", "--port", "COM1", "f"}, "rate = 40\n").modes.rate, 40);
 }
 
 TEST(CommandLine, HelpWinsOnEverySubcommandEvenOverMistakes) {
@@ -297,45 +297,106 @@ TEST(CommandLine, StreamPoseOptionsAndOutputs) {
     EXPECT_TRUE(std::holds_alternative<UsageError>(parse({"read", "--port", "COM1", "--no-center"})));
 }
 
+
+// stream.conf: its lines are stream's options, the command line wins option by option, and a
+// line that cannot be used is named with the file's own spelling.
 TEST(StreamConfig, LinesBecomeOptionsAndTheCommandLineWins) {
-    std::vector<std::string> args;
-    EXPECT_FALSE(readStreamConfig("# head tracking\n\n  no-center  \nfilter = smooth\r\n"
-                                  "output=flightgear\noutput = opentrack:127.0.0.1:5000\n"
-                                  "port = COM3\n",
-                                  args));
-    EXPECT_EQ(args, (std::vector<std::string>{"--no-center", "--filter=smooth",
-                                              "--output=flightgear",
-                                              "--output=opentrack:127.0.0.1:5000",
-                                              "--port=COM3"}));
-
-    const Options fromFile = accepted({"stream"}, args);
-    EXPECT_EQ(fromFile.port, "COM3");
-    EXPECT_FALSE(fromFile.pose.center);
-    EXPECT_EQ(fromFile.outputs.size(), 2u);
-    // The command line's port and destination replace the file's; the rest of the file stays.
-    const Options both = accepted({"stream", "--port", "COM1", "--udp", "127.0.0.1:9"}, args);
-    EXPECT_EQ(both.port, "COM1");
-    ASSERT_EQ(both.outputs.size(), 1u);
-    EXPECT_EQ(both.outputs[0].endpoint.port, 9);
-    EXPECT_TRUE(both.pose.smooth);
-    // A kind of option the command line gives drops the file's of that kind.
-    std::vector<std::string> request;
-    EXPECT_FALSE(readStreamConfig("request\nchecksum\n", request));
-    EXPECT_FALSE(accepted({"stream", "--port", "COM1", "--continuous", "--no-checksum"}, request)
-                     .modes.checksum);
-
-    struct Bad {
-        const char* text;
-        const char* reason;
+    struct Case {
+        std::vector<std::string> args;
+        const char* file;
+        std::function<void(const Options&)> check;
     };
-    for (const Bad& b : {Bad{"no-center\nfly = high\n", "2: 'fly' is not an option of stream"},
-                         Bad{"filter\n", "1: 'filter' wants a value"},
-                         Bad{"no-center = yes\n", "1: 'no-center' takes no value"},
-                         Bad{"\n\noutput =\n", "3: 'output' wants a value"},
-                         Bad{"format = csv\n", "1: 'format' is not an option of stream"}}) {
-        std::vector<std::string> ignored;
-        const std::optional<std::string> problem = readStreamConfig(b.text, ignored);
-        ASSERT_TRUE(problem) << b.text;
-        EXPECT_EQ(problem->rfind(b.reason, 0), 0u) << *problem;
+    const Case cases[] = {
+        {{"stream"}, "# head tracking\n\nport = COM3 #x\n  no-center\t# raw\nfilter = smooth # less jitter\r\n"
+                     "output=flightgear\noutput = opentrack:127.0.0.1:5000 # 2nd\n",
+         [](const Options& o) {
+             EXPECT_EQ(o.port, "COM3");
+             EXPECT_FALSE(o.pose.center);
+             EXPECT_TRUE(o.pose.smooth);
+             EXPECT_EQ(o.outputs, (std::vector<OutputSpec>{{OutputKind::FlightGear, {"127.0.0.1", 5542}},
+                                                           {OutputKind::Opentrack, {"127.0.0.1", 5000}}}));
+         }},
+        // A '#' inside a word is no comment.
+        {{"stream"}, "port = /dev/serial/by-id/usb-A#1 # the adapter\n",
+         [](const Options& o) { EXPECT_EQ(o.port, "/dev/serial/by-id/usb-A#1"); }},
+        // The command line's port and destination replace the file's; the rest of the file stays.
+        {{"stream", "--port", "COM1", "--udp", "127.0.0.1:9"},
+         "port = COM3\nfilter = smooth\noutput = flightgear\noutput = joystick\n",
+         [](const Options& o) {
+             EXPECT_EQ(o.port, "COM1");
+             EXPECT_EQ(o.outputs, (std::vector<OutputSpec>{{OutputKind::Opentrack, {"127.0.0.1", 9}}}));
+             EXPECT_TRUE(o.pose.smooth);
+         }},
+        // Every flag the file sets, the command line can undo.
+        {{"stream", "--port", "COM1", "--center", "--reconnect", "--no-ascii", "--continuous", "--checksum"},
+         "no-center\nno-reconnect\nascii\nrequest\nno-checksum\n",
+         [](const Options& o) {
+             EXPECT_TRUE(o.pose.center);
+             EXPECT_TRUE(o.reconnect);
+             EXPECT_FALSE(o.modes.ascii);
+             EXPECT_TRUE(o.modes.continuous);
+             EXPECT_TRUE(o.modes.checksum);
+         }},
+        {{"stream", "--port", "COM1", "--no-checksum", "--request"}, "checksum\ncontinuous\n",
+         [](const Options& o) {
+             EXPECT_FALSE(o.modes.checksum);
+             EXPECT_FALSE(o.modes.continuous);
+         }},
+        // --count and --seconds exclude each other: one on the command line drops the other.
+        {{"capture", "--port", "COM1", "--seconds", "5", "f"}, "count = 100\ninvert = yaw\n",
+         [](const Options& o) {
+             EXPECT_FALSE(o.limit.count);
+             EXPECT_EQ(o.limit.seconds, 5.0);
+             EXPECT_EQ(o.pose.invert, (std::array<bool, 3>{true, false, false}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        c.check(accepted(c.args, c.file));
+    }
+}
+
+TEST(StreamConfig, RefusalsNameTheLineAndTheFilesSpelling) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> args;
+        const char* message;  // the whole message
+    };
+    const std::vector<std::string> stream = {"stream", "--port", "COM1"};
+    const Case cases[] = {
+        {"no-center\nfly = high\n", stream, "stream.conf:2: 'fly' is not an option of stream"},
+        {"format = csv\n", stream, "stream.conf:1: 'format' is not an option of stream"},
+        {"filter\n", stream, "stream.conf:1: 'filter' wants a value: filter = VALUE"},
+        {"no-center = yes\n", stream, "stream.conf:1: 'no-center' takes no value"},
+        {"# pose\nfilter = fancy # comment\n", stream,
+         "stream.conf:2: 'filter' wants none or smooth, not 'fancy'"},
+        {"\n\ninvert =\ncount = 2\n", stream,
+         "stream.conf:3: 'invert' wants a comma list of yaw, pitch and roll, not an empty value"},
+        {"rate = 40\nrate = 42\n", stream, "stream.conf:2: 'rate' wants 5 to 75 in steps of 5, not '42'"},
+        {"offset = yaw=5\noffset = tilt=3\n", stream,
+         "stream.conf:2: 'offset' wants AXIS=DEGREES (yaw, pitch or roll; -180 to 180), not 'tilt=3'"},
+        // Options fine one by one that do not go together: the file's, without a line.
+        {"count = 3\nseconds = 2\n", stream, "stream.conf: give --count or --seconds, not both"},
+        // The command line's own faults are its own.
+        {"filter = smooth\n", {"stream", "--speed", "9"}, "--speed wants 9600 or 19200, not '9'"},
+        {"filter = smooth\n", {"stream"}, "--port is required"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parseCommandLine(c.args, {"stream.conf", c.file});
+        const UsageError* e = std::get_if<UsageError>(&r);
+        ASSERT_NE(e, nullptr) << c.file;
+        EXPECT_EQ(e->message, c.message);
+    }
+}
+
+// An empty value is refused as empty, never taken from the next word.
+TEST(CommandLine, AnEmptyValueIsRefusedAsEmpty) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"stream", "--port", "COM1", "--invert", "", "--count", "2"},
+          {"stream", "--port", "COM1", "--invert=", "--count", "2"}}) {
+        const ParseResult r = parse(args);
+        const UsageError* e = std::get_if<UsageError>(&r);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->message, "--invert wants a comma list of yaw, pitch and roll, not an empty value");
     }
 }

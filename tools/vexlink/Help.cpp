@@ -148,7 +148,10 @@ std::string subcommandHelp(Subcommand subcommand) {
                "\n"
                "Options also come from $XDG_CONFIG_HOME/vexlink/stream.conf (~/.config/vexlink/\n"
                "stream.conf): one long option a line without its dashes, 'name = value' or a\n"
-               "bare flag such as 'no-center'; '#' starts a comment line. The command line wins.\n";
+               "bare flag such as 'no-center'; '#' at the start of a line or after a blank\n"
+               "starts a comment. The command line wins, option by option; each flag above has\n"
+               "an opposite that undoes the file's: --center, --no-ascii, --checksum,\n"
+               "--continuous, --reconnect.\n";
     case Subcommand::Capture:
         return "usage: vexlink capture --port P [--seconds S | --count N] [stream options] FILE\n"
                "\n"

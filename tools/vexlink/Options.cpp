@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace vexlink_cli {
@@ -21,8 +22,8 @@ constexpr struct {
     Subcommand subcommand;
 } kSubcommands[] = {
     {"detect", Subcommand::Detect}, {"version", Subcommand::Version}, {"read", Subcommand::Read},
-    {"stream", Subcommand::Stream}, {"capture", Subcommand::Capture}, {"reset", Subcommand::Reset},     {"ports", Subcommand::Ports},
-    {"center", Subcommand::Center},
+    {"stream", Subcommand::Stream}, {"capture", Subcommand::Capture}, {"reset", Subcommand::Reset},
+    {"ports", Subcommand::Ports},   {"center", Subcommand::Center},
 };
 
 #if defined(_WIN32)
@@ -88,51 +89,6 @@ std::optional<std::string> parsePortsWords(const std::vector<std::string>& words
     return std::nullopt;
 }
 
-// A check of one option's value: the value as it is to be stored, or the one-line reason it
-// is refused. CLI11 reports the reason prefixed with the option's name, which the error
-// mapping below takes off again.
-using Check = std::function<std::optional<std::string>(const std::string&, std::string& reason)>;
-
-CLI::Validator validator(Check check) {
-    return CLI::Validator(
-        [check = std::move(check)](std::string& value) -> std::string {
-            std::string reason;
-            std::optional<std::string> kept = check(value, reason);
-            if (!kept) return reason;
-            value = *kept;
-            return {};
-        },
-        "");
-}
-
-// A value among fixed words, refused with "OPTION wants A or B, not 'X'".
-CLI::Validator oneOf(const std::string& option, std::vector<std::string> words) {
-    return validator([option, words](const std::string& value, std::string& reason) {
-        if (std::find(words.begin(), words.end(), value) != words.end())
-            return std::optional<std::string>(value);
-        std::string wanted;
-        for (std::size_t i = 0; i < words.size(); ++i)
-            wanted += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
-        reason = option + " wants " + wanted + ", not '" + value + "'";
-        return std::optional<std::string>();
-    });
-}
-
-// The option names that take a value, on any subcommand; "--save" takes one only when it is a
-// COM name. Everything else is a flag.
-const std::set<std::string> kValueOptions = {"--port",   "--rate",   "--speed",  "--count",
-                                             "--seconds", "--format", "--udp",    "--output",
-                                             "--invert", "--offset", "--filter"};
-const std::set<std::string> kFlagOptions = {
-    "--ascii",        "--checksum", "--no-checksum", "--continuous", "--request", "--all",
-    "--no-reconnect", "--save",     "--system",      "--no-center"};
-
-// Options of stream that exclude each other, or that a later one of the kind replaces: where the
-// command line gives one, the configuration file's whole kind is dropped.
-const std::vector<std::set<std::string>> kStreamKinds = {
-    {"--udp", "--output"},          {"--checksum", "--no-checksum"},
-    {"--request", "--continuous"},  {"--count", "--seconds"},
-};
 
 constexpr const char* kAxisNames[3] = {"yaw", "pitch", "roll"};
 
@@ -142,286 +98,369 @@ int axisIndex(const std::string& name) {
     return -1;
 }
 
-// An option that takes a value always takes the next word, even one that starts with a dash
-// ("--count -3" is refused for its value, not for a missing one): such pairs are joined into
-// "--name=value" before CLI11 sees them, as is "--save COMn".
-std::vector<std::string> joinValues(const std::vector<std::string>& args) {
-    std::vector<std::string> joined;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool takesNext = kValueOptions.count(arg) != 0 ||
-                               (arg == "--save" && i + 1 < args.size() &&
-                                parseComName(args[i + 1]) != 0);
-        if (takesNext && i + 1 < args.size()) {
-            joined.push_back(arg + "=" + args[++i]);
-        } else {
-            joined.push_back(arg);
-        }
+// "yaw,roll": the axes named, each once or more.
+std::optional<std::array<bool, 3>> parseAxes(const std::string& text) {
+    std::array<bool, 3> axes{};
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        const int axis = axisIndex(text.substr(from, comma - from));
+        if (axis < 0) return std::nullopt;
+        axes[static_cast<std::size_t>(axis)] = true;
+        from = comma + 1;
     }
-    return joined;
+    return axes;
 }
 
-// The option name of a word left over ("--count=3" gives "--count").
-std::string optionName(const std::string& word) { return word.substr(0, word.find('=')); }
-
-// Binds every option a subcommand takes into the options, with the checks of their values.
-// Flags that contradict each other are told apart after parsing (the Given fields).
-struct Given {
-    bool checksum = false;
-    bool noChecksum = false;
-    bool request = false;
-    bool continuous = false;
-    bool rate = false;
-    bool speed = false;
-    std::string save;  // the COM name after --save, if one came
-    std::vector<std::string> words;
-};
-
-void addPort(CLI::App& sub, Options& options) {
-    sub.add_option("--port", options.port)->transform(validator(
-        [](const std::string& value, std::string& reason) {
-            std::optional<std::string> parsed = parsePort(value);
-            if (!parsed) reason = std::string("--port wants ") + kPortWanted + ", not '" + value + "'";
-            return parsed;
-        }));
+// Degrees of -180 to 180, as a plain decimal number.
+std::optional<double> parseDegrees(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const double d = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || errno != 0 || !std::isfinite(d) ||
+        std::fabs(d) > 180)
+        return std::nullopt;
+    return d;
 }
 
-void addModes(CLI::App& sub, Options& options, Given& given, bool stream) {
-    sub.add_flag("--ascii", options.modes.ascii);
-    sub.add_flag("--checksum", given.checksum);
-    sub.add_flag("--continuous", given.continuous);
-    if (stream) {
-        sub.add_flag("--no-checksum", given.noChecksum);
-        sub.add_flag("--request", given.request);
-    }
-    sub.add_option("--rate", options.modes.rate)
-        ->check(validator([](const std::string& value, std::string& reason) {
-            std::optional<long> rate = parsePositiveCount(value);
-            if (!rate || *rate < 5 || *rate > 75 || *rate % 5 != 0) {
-                reason = "--rate wants 5 to 75 in steps of 5, not '" + value + "'";
-                return std::optional<std::string>();
+// The one-line reason a value is refused; CLI11 puts the option's name before it, which
+// describe() below swaps for the spelling the user wrote.
+std::string refusal(const std::string& wanted, const std::string& value) {
+    return "wants " + wanted + ", not " + (value.empty() ? "an empty value" : "'" + value + "'");
+}
+
+// One of CLI11's checks (IsMember, CheckedTransformer) with our own reason.
+CLI::Validator wants(const std::string& wanted, CLI::Validator check) {
+    return CLI::Validator(
+        [wanted, check](std::string& value) {
+            std::string kept = value;
+            if (!check(kept).empty()) return refusal(wanted, value);
+            value = kept;
+            return std::string();
+        },
+        "");
+}
+
+// An option whose every value is parsed once, by parse, and handed to store; a value parse
+// refuses is reported as "NAME wants WANTED, not 'VALUE'". Each takes exactly one word (the
+// next one, even when it starts with a dash); repeated, the last one wins unless eachCounts.
+template <class T>
+CLI::Option* valued(CLI::App& sub, const std::string& name, const std::string& wanted,
+                    std::function<std::optional<T>(const std::string&)> parse,
+                    std::function<void(T)> store, bool eachCounts = false) {
+    CLI::Option* option = sub.add_option_function<std::vector<std::string>>(
+        name, [=](const std::vector<std::string>& values) {
+            for (const std::string& value : values) {
+                std::optional<T> parsed = parse(value);
+                if (!parsed) throw CLI::ValidationError(name, refusal(wanted, value));
+                store(std::move(*parsed));
             }
-            return std::optional<std::string>(value);
-        }));
-    sub.add_option("--speed", options.modes.speed)->check(oneOf("--speed", {"9600", "19200"}));
+        });
+    option->expected(1)->allow_extra_args(false);
+    if (eachCounts) option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    return option;
+}
+
+// A repeatable "AXIS=VALUE" option of stream (yaw, pitch or roll), kept by axis.
+template <class T>
+CLI::Option* perAxis(CLI::App& sub, const std::string& name, const std::string& wanted,
+                     std::function<std::optional<T>(const std::string&)> parseValue,
+                     std::array<T, 3>& into) {
+    return valued<std::pair<int, T>>(
+        sub, name, wanted,
+        [parseValue](const std::string& text) -> std::optional<std::pair<int, T>> {
+            const std::size_t eq = text.find('=');
+            const int axis = eq == std::string::npos ? -1 : axisIndex(text.substr(0, eq));
+            if (axis < 0) return std::nullopt;
+            std::optional<T> value = parseValue(text.substr(eq + 1));
+            if (!value) return std::nullopt;
+            return std::make_pair(axis, std::move(*value));
+        },
+        [&into](std::pair<int, T> v) { into[static_cast<std::size_t>(v.first)] = std::move(v.second); },
+        true);
+}
+
+// Options that stand for one another when the command line overrides the file: a --udp or
+// --output there replaces all of the file's destinations. Kept as their CLI11 group.
+constexpr char kDestinations[] = "destinations";
+
+void addPort(CLI::App& sub, Options& options, bool required) {
+    valued<std::string>(sub, "--port", kPortWanted, parsePort,
+                        [&options](std::string port) { options.port = std::move(port); })
+        ->required(required);
+}
+
+void addModes(CLI::App& sub, Options& options, bool stream) {
+    // stream's flags can each be turned off again, so that one set in stream.conf can be
+    // undone on the command line.
+    sub.add_flag(stream ? "--ascii,!--no-ascii" : "--ascii", options.modes.ascii);
+    sub.add_flag(stream ? "--checksum,!--no-checksum" : "--checksum", options.modes.checksum);
+    sub.add_flag(stream ? "--continuous,!--request" : "--continuous", options.modes.continuous);
+    std::set<int> rates;
+    for (int rate = 5; rate <= 75; rate += 5) rates.insert(rate);
+    sub.add_option("--rate", options.modes.rate)
+        ->check(wants("5 to 75 in steps of 5", CLI::IsMember(rates)));
+    sub.add_option("--speed", options.modes.speed)
+        ->check(wants("9600 or 19200", CLI::IsMember({9600, 19200})));
 }
 
 void addLimit(CLI::App& sub, Options& options) {
-    sub.add_option_function<std::string>(
-           "--count", [&options](const std::string& v) { options.limit.count = parsePositiveCount(v); })
-        ->check(validator([](const std::string& value, std::string& reason) {
-            if (parsePositiveCount(value)) return std::optional<std::string>(value);
-            reason = "--count wants a positive whole number, not '" + value + "'";
-            return std::optional<std::string>();
-        }));
-    sub.add_option_function<std::string>(
-           "--seconds",
-           [&options](const std::string& v) { options.limit.seconds = parsePositiveSeconds(v); })
-        ->check(validator([](const std::string& value, std::string& reason) {
-            if (parsePositiveSeconds(value)) return std::optional<std::string>(value);
-            reason = "--seconds wants a positive number of seconds, not '" + value + "'";
-            return std::optional<std::string>();
-        }));
+    CLI::Option* count = valued<long>(sub, "--count", "a positive whole number", parsePositiveCount,
+                                      [&options](long n) { options.limit.count = n; });
+    valued<double>(sub, "--seconds", "a positive number of seconds", parsePositiveSeconds,
+                   [&options](double s) { options.limit.seconds = s; })
+        ->excludes(count);
 }
 
-void addFormat(CLI::App& sub, Options& options, std::vector<std::string> words) {
-    sub.add_option_function<std::string>(
-           "--format",
-           [&options](const std::string& value) {
-               options.format = value == "table"   ? OutputFormat::Table
-                                : value == "jsonl" ? OutputFormat::Jsonl
-                                                   : OutputFormat::Csv;
-           })
-        ->check(oneOf("--format", std::move(words)));
+void addFormat(CLI::App& sub, Options& options,
+               std::vector<std::pair<std::string, OutputFormat>> formats) {
+    std::string wanted;
+    for (const auto& f : formats) wanted += (wanted.empty() ? "" : " or ") + f.first;
+    sub.add_option("--format", options.format)
+        ->transform(wants(wanted, CLI::CheckedTransformer(formats)));
 }
 
 // What stream does to the poses and where it sends them.
 void addPoseOptions(CLI::App& sub, Options& options) {
-    sub.add_flag_callback("--no-center", [&options] { options.pose.center = false; });
-    sub.add_option_function<std::vector<std::string>>(
-           "--output",
-           [&options](const std::vector<std::string>& values) {
-               for (const std::string& v : values) options.outputs.push_back(*parseOutput(v));
-           })
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->check(validator([](const std::string& value, std::string& reason) {
-            if (parseOutput(value)) return std::optional<std::string>(value);
-            reason = "--output wants opentrack[:HOST:PORT], flightgear[:HOST:PORT] or joystick, "
-                     "not '" + value + "'";
-            return std::optional<std::string>();
-        }));
-    sub.add_option_function<std::string>(
-           "--invert",
-           [&options](const std::string& value) {
-               options.pose.invert = {};
-               std::size_t from = 0;
-               while (from <= value.size()) {
-                   const std::size_t comma = std::min(value.find(',', from), value.size());
-                   options.pose.invert[static_cast<std::size_t>(
-                       axisIndex(value.substr(from, comma - from)))] = true;
-                   from = comma + 1;
-               }
-           })
-        ->check(validator([](const std::string& value, std::string& reason) {
-            std::size_t from = 0;
-            while (from <= value.size()) {
-                const std::size_t comma = std::min(value.find(',', from), value.size());
-                if (axisIndex(value.substr(from, comma - from)) < 0) {
-                    reason = "--invert wants a comma list of yaw, pitch and roll, not '" + value + "'";
-                    return std::optional<std::string>();
-                }
-                from = comma + 1;
-            }
-            return std::optional<std::string>(value);
-        }));
-    sub.add_option_function<std::vector<std::string>>(
-           "--offset",
-           [&options](const std::vector<std::string>& values) {
-               for (const std::string& v : values) {
-                   const std::size_t eq = v.find('=');
-                   options.pose.offset[static_cast<std::size_t>(axisIndex(v.substr(0, eq)))] =
-                       std::strtod(v.c_str() + eq + 1, nullptr);
-               }
-           })
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->check(validator([](const std::string& value, std::string& reason) {
-            const std::size_t eq = value.find('=');
-            const std::string degrees = eq == std::string::npos ? "" : value.substr(eq + 1);
-            char* end = nullptr;
-            errno = 0;
-            const double d = std::strtod(degrees.c_str(), &end);
-            if (eq == std::string::npos || axisIndex(value.substr(0, eq)) < 0 || degrees.empty() ||
-                end != degrees.c_str() + degrees.size() || errno != 0 || !std::isfinite(d) ||
-                std::fabs(d) > 180) {
-                reason = "--offset wants AXIS=DEGREES (yaw, pitch or roll; -180 to 180), not '" +
-                         value + "'";
-                return std::optional<std::string>();
-            }
-            return std::optional<std::string>(value);
-        }));
-    sub.add_option_function<std::string>(
-           "--filter", [&options](const std::string& v) { options.pose.smooth = v == "smooth"; })
-        ->check(oneOf("--filter", {"none", "smooth"}));
+    valued<OutputSpec>(sub, "--output",
+                       "opentrack[:HOST:PORT], flightgear[:HOST:PORT] or joystick", parseOutput,
+                       [&options](OutputSpec o) { options.outputs.push_back(o); }, true)
+        ->group(kDestinations);
+    valued<Endpoint>(sub, "--udp", "HOST:PORT with a port of 1 to 65535", parseEndpoint,
+                     [&options](Endpoint e) {
+                         options.udp = e;
+                         options.outputs.push_back({OutputKind::Opentrack, e});
+                     },
+                     true)
+        ->group(kDestinations);
+    sub.add_flag("--center,!--no-center", options.pose.center);
+    sub.add_flag("--reconnect,!--no-reconnect", options.reconnect);
+    valued<std::array<bool, 3>>(sub, "--invert", "a comma list of yaw, pitch and roll", parseAxes,
+                                [&options](std::array<bool, 3> axes) { options.pose.invert = axes; });
+    perAxis<double>(sub, "--offset", "AXIS=DEGREES (yaw, pitch or roll; -180 to 180)", parseDegrees,
+                    options.pose.offset);
+    sub.add_option("--filter", options.pose.smooth)
+        ->transform(wants("none or smooth",
+                          CLI::CheckedTransformer(std::map<std::string, bool>{{"none", false},
+                                                                              {"smooth", true}})));
 }
 
-// The subcommand's options, bound into options and given.
-void addOptions(CLI::App& sub, Subcommand subcommand, Options& options, Given& given) {
-    switch (subcommand) {
-    case Subcommand::Detect:
-        sub.add_flag("--all", options.detect.all);
-        sub.add_option("--save", given.save)
-            ->expected(0, 1)
-            ->check(validator([](const std::string& value, std::string& reason) {
-                if (value.empty() || parseComName(value) != 0) return std::optional<std::string>(value);
-                reason = "--save wants COM1 to COM4, not '" + value + "'";
-                return std::optional<std::string>();
-            }));
-        break;
-    case Subcommand::Version:
-    case Subcommand::Reset: addPort(sub, options); break;
-    case Subcommand::Read:
-        addPort(sub, options);
-        addFormat(sub, options, {"csv", "jsonl"});
-        addModes(sub, options, given, false);
-        addLimit(sub, options);
-        break;
-    case Subcommand::Stream:
-    case Subcommand::Capture:
-        addPort(sub, options);
-        sub.add_option_function<std::vector<std::string>>(
-               "--udp",
-               [&options](const std::vector<std::string>& values) {
-                   for (const std::string& v : values) {
-                       options.udp = *parseEndpoint(v);
-                       options.outputs.push_back({OutputKind::Opentrack, options.udp});
-                   }
-               })
-            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-            ->check(validator([](const std::string& value, std::string& reason) {
-                if (parseEndpoint(value)) return std::optional<std::string>(value);
-                reason = "--udp wants HOST:PORT with a port of 1 to 65535, not '" + value + "'";
-                return std::optional<std::string>();
-            }));
-        addModes(sub, options, given, true);
-        addLimit(sub, options);
-        sub.add_flag_callback("--no-reconnect", [&options] { options.reconnect = false; });
-        addPoseOptions(sub, options);
-        break;
-    case Subcommand::Center: addPort(sub, options); break;
-    case Subcommand::Ports:
-        addFormat(sub, options, {"table", "jsonl"});
-        sub.add_flag("--system", options.ports.system);
-        sub.add_option("words", given.words);
-        break;
+// Every subcommand with its options, bound into options; each subcommand sets its own
+// defaults when the command line names it.
+void addSubcommands(CLI::App& app, Options& options, std::vector<std::string>& portsWords) {
+    for (const auto& spec : kSubcommands) {
+        CLI::App& sub = *app.add_subcommand(spec.name);
+        sub.set_help_flag();
+        sub.allow_windows_style_options(false);
+        sub.allow_extras();  // left-over words get our own reasons
+        sub.preparse_callback([&options, s = spec.subcommand](std::size_t) {
+            options = Options{};
+            options.subcommand = s;
+            if (s == Subcommand::Ports) options.format = OutputFormat::Table;
+            // stream defaults to what head tracking wants: binary frames with checksum,
+            // streamed at 75/s.
+            if (streams(s)) options.modes = {false, true, true, 75, 9600};
+        });
+        switch (spec.subcommand) {
+        case Subcommand::Detect: {
+            CLI::Option* all = sub.add_flag("--all", options.detect.all);
+            valued<int>(sub, "--save", "COM1 to COM4",
+                        [](const std::string& v) {
+                            const int com = v.empty() ? 0 : parseComName(v);
+                            return v.empty() || com != 0 ? std::optional<int>(com) : std::nullopt;
+                        },
+                        [&options](int com) {
+                            options.detect.save = true;
+                            options.detect.saveAs = com;
+                        })
+                ->expected(0, 1)
+                ->needs(all);
+            break;
+        }
+        case Subcommand::Version:
+        case Subcommand::Reset: addPort(sub, options, true); break;
+        case Subcommand::Center: addPort(sub, options, false); break;
+        case Subcommand::Read:
+            addPort(sub, options, true);
+            addFormat(sub, options, {{"csv", OutputFormat::Csv}, {"jsonl", OutputFormat::Jsonl}});
+            addModes(sub, options, false);
+            addLimit(sub, options);
+            break;
+        case Subcommand::Stream:
+        case Subcommand::Capture:
+            addPort(sub, options, true);
+            addModes(sub, options, true);
+            addLimit(sub, options);
+            addPoseOptions(sub, options);
+            if (spec.subcommand == Subcommand::Capture) sub.add_option("file", options.captureFile);
+            break;
+        case Subcommand::Ports:
+            addFormat(sub, options, {{"table", OutputFormat::Table}, {"jsonl", OutputFormat::Jsonl}});
+            sub.add_flag("--system", options.ports.system);
+            sub.add_option("words", portsWords);
+            break;
+        }
     }
 }
 
 // CLI11's reason for a refused command line, as one line of ours.
 std::string describe(const CLI::ParseError& e) {
     const std::string what = e.what();
-    if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr) {
-        const std::size_t colon = what.find(": ");
-        return colon == std::string::npos ? what : what.substr(colon + 2);
+    const auto around = [&what](const std::string& between) {
+        const std::size_t at = what.find(between);
+        return std::make_pair(what.substr(0, at), what.substr(at + between.size()));
+    };
+    if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr && what.find(": ") != std::string::npos) {
+        const auto [name, reason] = around(": ");
+        return name + " " + reason;
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
-        const std::string name = what.substr(0, what.find_first_of(": "));
+        std::string name = what.substr(0, what.find_first_of(": "));
+        if (name.front() != '-') name = "--" + name;
         if (what.find("flag override") != std::string::npos)
             return "option '" + name + "' takes no value";
         return "option '" + name + "' needs a value";
     }
+    if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr) {
+        const auto [a, b] = around(" excludes ");
+        return "give " + a + " or " + b + ", not both";
+    }
+    if (dynamic_cast<const CLI::RequiresError*>(&e) != nullptr) {
+        const auto [a, b] = around(" requires ");
+        return a + " applies only with " + b;
+    }
     return what;
 }
 
-// A word no option of the subcommand took: an option another subcommand has, an unknown
-// option, or a stray argument.
-std::string describeLeftOver(const std::string& word) {
-    const std::string name = optionName(word);
-    if (kValueOptions.count(name) != 0 || kFlagOptions.count(name) != 0)
-        return "option '" + name + "' does not apply here";
-    if (!word.empty() && word.front() == '-') return "unknown option '" + name + "'";
-    return "unexpected argument '" + word + "'";
+// A flag given both ways on the command line ("--checksum --no-checksum").
+std::optional<std::string> givenBothWays(const CLI::App& sub) {
+    for (const CLI::Option* o : sub.get_options()) {
+        const std::vector<std::string>& r = o->results();
+        if (o->get_expected_max() == 0 && o->get_lnames().size() == 2 &&
+            std::count(r.begin(), r.end(), "true") > 0 && std::count(r.begin(), r.end(), "false") > 0)
+            return "give --" + o->get_lnames()[0] + " or --" + o->get_lnames()[1] + ", not both";
+    }
+    return std::nullopt;
 }
 
-// Options a flag forbids, and values that only mean something together: what CLI11 does not
-// know about this tracker.
-std::optional<std::string> crossCheck(Options& options, const Given& given) {
-    const Subcommand sub = options.subcommand;
-    const bool needsPort =
-        sub == Subcommand::Version || sub == Subcommand::Read || streams(sub) ||
-        sub == Subcommand::Reset;
-    if (needsPort && options.port.empty()) return "--port is required";
-    if (sub == Subcommand::Capture && options.captureFile.empty())
-        return "give the file to record into";
-    if (streams(sub)) {
+// What CLI11 does not know about this tracker: values that only mean something together.
+std::optional<std::string> crossCheck(const CLI::App& sub, Options& options,
+                                      const std::vector<std::string>& portsWords) {
+    const auto given = [&sub](const char* name) { return sub.get_option(name)->count() > 0; };
+    const Subcommand s = options.subcommand;
+    if (s == Subcommand::Capture && options.captureFile.empty()) return "give the file to record into";
+    if (streams(s)) {
         if (options.outputs.empty()) options.outputs.push_back({OutputKind::Opentrack, options.udp});
-        int joysticks = 0;
-        for (const OutputSpec& o : options.outputs) joysticks += o.kind == OutputKind::Joystick;
-        if (joysticks > 1) return "give --output joystick once";
+        if (std::count_if(options.outputs.begin(), options.outputs.end(),
+                          [](const OutputSpec& o) { return o.kind == OutputKind::Joystick; }) > 1)
+            return "give --output joystick once";
     }
-    if (options.subcommand == Subcommand::Ports) {
-        if (const auto problem = parsePortsWords(given.words, options.ports)) return problem;
+    if (s == Subcommand::Ports) {
+        if (const auto problem = parsePortsWords(portsWords, options.ports)) return problem;
         if (options.ports.system && options.ports.action == PortsAction::List)
             return "--system applies to set and unset";
         if (options.ports.action != PortsAction::List && options.format != OutputFormat::Table)
             return "--format applies to the listing only";
     }
-    if (options.detect.save) options.detect.saveAs = given.save.empty() ? 0 : parseComName(given.save);
-    if (options.detect.save && !options.detect.all) return "--save applies only with --all";
-    if (options.limit.count && options.limit.seconds) return "give --count or --seconds, not both";
-    if (given.checksum && given.noChecksum) return "give --checksum or --no-checksum, not both";
-    if (given.request && given.continuous) return "give --request or --continuous, not both";
-    if (given.checksum) options.modes.checksum = true;
-    if (given.noChecksum) options.modes.checksum = false;
-    if (given.continuous) options.modes.continuous = true;
-    if (given.request) options.modes.continuous = false;
-    if (given.rate && !options.modes.continuous) return "--rate applies only with --continuous";
+    if (s != Subcommand::Read && !streams(s)) return std::nullopt;
+    if (const auto both = givenBothWays(sub)) return both;
+    if (given("--rate") && !options.modes.continuous) return "--rate applies only with --continuous";
     // A continuous stream asks for 19200 bit/s unless told (and falls back to 9600 by itself).
-    if (streams(sub) && options.modes.continuous && !given.speed)
-        options.modes.speed = 19200;
-    if (given.checksum && options.modes.ascii)
+    if (streams(s) && options.modes.continuous && !given("--speed")) options.modes.speed = 19200;
+    const std::vector<std::string>& checksum = sub.get_option("--checksum")->results();
+    if (options.modes.ascii && std::count(checksum.begin(), checksum.end(), "true") > 0)
         return "--checksum applies to binary frames only, not with --ascii";
     if (options.modes.ascii) options.modes.checksum = false;  // ASCII frames carry none
     return std::nullopt;
+}
+
+// One parse of a whole line of words: the subcommand's name first, then its arguments.
+struct Parse {
+    Options options;
+    std::vector<std::string> portsWords;
+    CLI::App app{"vexlink"};
+    CLI::App* sub = nullptr;
+    std::optional<std::string> problem;
+    bool onlyRequirements = false;  // the problem is a missing or excluded option, no value
+    bool badValue = false;          // the problem is a value refused
+
+    explicit Parse(std::vector<std::string> words) {
+        app.set_help_flag();
+        app.require_subcommand(1);
+        // Options are "--name" everywhere: on Windows CLI11 would also take "/name", which a
+        // device path such as /dev/ttyUSB0 (a ports set argument) is not.
+        app.allow_windows_style_options(false);
+        // The last of a repeated option wins; a flag takes no value ("--ascii=yes" is refused).
+        app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        app.option_defaults()->disable_flag_override();
+        addSubcommands(app, options, portsWords);
+        sub = app.get_subcommand(words.front());
+        // "--name=" is an empty value, not a request for the next word.
+        for (auto word = words.begin() + 1; word != words.end(); ++word) {
+            if (word->size() < 4 || word->back() != '=') continue;
+            const CLI::Option* o = sub->get_option_no_throw(word->substr(0, word->size() - 1));
+            if (o != nullptr && o->get_expected_min() > 0) {
+                word->pop_back();
+                word = words.insert(word + 1, std::string());
+            }
+        }
+        std::reverse(words.begin(), words.end());  // CLI11 takes the words last first
+        try {
+            app.parse(words);
+        } catch (const CLI::ParseError& e) {
+            onlyRequirements = dynamic_cast<const CLI::RequiredError*>(&e) != nullptr ||
+                               dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr ||
+                               dynamic_cast<const CLI::RequiresError*>(&e) != nullptr;
+            badValue = dynamic_cast<const CLI::ValidationError*>(&e) != nullptr;
+            problem = describe(e);
+            return;
+        }
+        if (!sub->remaining().empty()) {
+            problem = leftOver(sub->remaining().front());
+        } else {
+            problem = crossCheck(*sub, options, portsWords);
+        }
+    }
+
+    // A word no option of the subcommand took: an option another subcommand has, an unknown
+    // option, or a stray argument.
+    std::string leftOver(const std::string& word) {
+        const std::string name = word.substr(0, word.find('='));
+        for (const CLI::App* other : app.get_subcommands({}))
+            if (other->get_option_no_throw(name) != nullptr) return "option '" + name + "' does not apply here";
+        if (!word.empty() && word.front() == '-') return "unknown option '" + name + "'";
+        return "unexpected argument '" + word + "'";
+    }
+};
+
+// One setting of the configuration file: "name = value" or a bare flag, at its line.
+struct Setting {
+    int line;
+    std::string name;
+    std::optional<std::string> value;
+};
+
+std::vector<Setting> readSettings(const std::string& text) {
+    const auto trim = [](const std::string& t) {
+        const std::size_t a = t.find_first_not_of(" \t\r");
+        return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(" \t\r") - a + 1);
+    };
+    std::vector<Setting> settings;
+    std::size_t from = 0;
+    for (int line = 1; from < text.size(); ++line) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        std::string content = trim(text.substr(from, end - from));
+        from = end + 1;
+        if (content.empty() || content.front() == '#') continue;
+        // A '#' after a blank starts a comment; one inside a word ("a#b") is the word's.
+        content = trim(content.substr(0, std::min(content.find(" #"), content.find("\t#"))));
+        const std::size_t eq = content.find('=');
+        if (eq == std::string::npos) {
+            settings.push_back({line, content, std::nullopt});
+        } else {
+            settings.push_back({line, trim(content.substr(0, eq)), trim(content.substr(eq + 1))});
+        }
+    }
+    return settings;
 }
 
 UsageError error(std::string message, std::optional<Subcommand> subcommand = std::nullopt) {
@@ -505,42 +544,6 @@ std::optional<OutputSpec> parseOutput(const std::string& text) {
     return spec;
 }
 
-std::optional<std::string> readStreamConfig(const std::string& text,
-                                            std::vector<std::string>& args) {
-    const auto trim = [](std::string t) {
-        const std::size_t a = t.find_first_not_of(" \t\r");
-        if (a == std::string::npos) return std::string();
-        return t.substr(a, t.find_last_not_of(" \t\r") - a + 1);
-    };
-    std::size_t from = 0;
-    for (int line = 1; from < text.size(); ++line) {
-        std::size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        const std::string content = trim(text.substr(from, end - from));
-        from = end + 1;
-        if (content.empty() || content.front() == '#') continue;
-        const std::size_t eq = content.find('=');
-        const std::string name = trim(content.substr(0, eq));
-        const std::string option = "--" + name;
-        const bool flag = kFlagOptions.count(option) != 0;
-        const bool valued = kValueOptions.count(option) != 0;
-        const std::string at = std::to_string(line) + ": ";
-        if (name.empty() || (!flag && !valued) || name == "format" || name == "all" ||
-            name == "save" || name == "system")
-            return at + "'" + name + "' is not an option of stream";
-        if (eq == std::string::npos) {
-            if (valued) return at + "'" + name + "' wants a value: " + name + " = VALUE";
-            args.push_back(option);
-        } else {
-            const std::string value = trim(content.substr(eq + 1));
-            if (flag) return at + "'" + name + "' takes no value";
-            if (value.empty()) return at + "'" + name + "' wants a value: " + name + " = VALUE";
-            args.push_back(option + "=" + value);
-        }
-    }
-    return std::nullopt;
-}
-
 std::string streamConfigPath() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/vexlink/stream.conf";
@@ -549,95 +552,69 @@ std::string streamConfigPath() {
     return {};
 }
 
-ParseResult parseCommandLine(const std::vector<std::string>& args,
-                             const std::vector<std::string>& configArgs) {
+ParseResult parseCommandLine(const std::vector<std::string>& args, const ConfigFile& config) {
     if (args.empty()) return error("no subcommand given (try 'vexlink --help')");
     const std::string& first = args.front();
     if (first == "--help" || first == "-h" || first == "help") return ShowHelp{programHelp()};
     if (first == "--version") return ShowHelp{programVersion()};
-
-    std::optional<Subcommand> subcommand;
-    for (const auto& spec : kSubcommands) {
-        if (first == spec.name) subcommand = spec.subcommand;
-    }
-    if (!subcommand) return error("unknown subcommand '" + first + "' (try 'vexlink --help')");
+    const auto spec = std::find_if(std::begin(kSubcommands), std::end(kSubcommands),
+                                   [&first](const auto& s) { return first == s.name; });
+    if (spec == std::end(kSubcommands))
+        return error("unknown subcommand '" + first + "' (try 'vexlink --help')");
+    const Subcommand subcommand = spec->subcommand;
 
     // --help wins over everything else on the line, mistakes included; the help texts are our
     // own (the manual page is checked against them), not CLI11's.
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") return ShowHelp{subcommandHelp(*subcommand)};
+    if (std::find_if(args.begin() + 1, args.end(), [](const std::string& a) {
+            return a == "--help" || a == "-h";
+        }) != args.end())
+        return ShowHelp{subcommandHelp(subcommand)};
+
+    Parse line(args);
+    const std::vector<Setting> settings = streams(subcommand) ? readSettings(config.text)
+                                                              : std::vector<Setting>{};
+    if (settings.empty() || (line.problem && !line.onlyRequirements)) {
+        if (line.problem) return error(*line.problem, subcommand);
+        return line.options;
     }
 
-    Options options;
-    options.subcommand = *subcommand;
-    if (*subcommand == Subcommand::Ports) options.format = OutputFormat::Table;
-    // stream defaults to what head tracking wants: binary frames with checksum, streamed at 75/s.
-    if (streams(*subcommand)) {
-        options.modes.checksum = true;
-        options.modes.continuous = true;
-        options.modes.rate = 75;
-    }
-    Given given;
-
-    CLI::App app{"vexlink"};
-    app.set_help_flag();
-    app.require_subcommand(1);
-    // Options are "--name" everywhere: on Windows CLI11 would also take "/name", which a device
-    // path such as /dev/ttyUSB0 (a ports set argument) is not.
-    app.allow_windows_style_options(false);
-    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    CLI::App* sub = app.add_subcommand(first);
-    sub->set_help_flag();
-    sub->allow_windows_style_options(false);
-    sub->allow_extras();  // left-over words get our own reasons below
-    // The last of a repeated option wins; a flag takes no value ("--ascii=yes" is refused).
-    sub->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    sub->option_defaults()->disable_flag_override();
-    addOptions(*sub, *subcommand, options, given);
-
-    std::vector<std::string> words = joinValues(std::vector<std::string>(args.begin() + 1, args.end()));
-    // The configuration file's options come first, so that the command line's win; a kind of
-    // option the command line gives is dropped from the file's altogether.
-    if (streams(*subcommand) && !configArgs.empty()) {
-        std::set<std::string> given;
-        for (const std::string& w : words) given.insert(optionName(w));
-        for (const auto& kind : kStreamKinds) {
-            for (const std::string& name : kind)
-                if (given.count(name) != 0) given.insert(kind.begin(), kind.end());
-        }
-        std::vector<std::string> fromFile;
-        for (const std::string& a : configArgs)
-            if (given.count(optionName(a)) == 0) fromFile.push_back(a);
-        words.insert(words.begin(), fromFile.begin(), fromFile.end());
-    }
-    // capture's file is its one word that is no option (values are joined to theirs by now):
-    // taken here, as CLI11 would hand it to a repeatable option before it.
-    if (*subcommand == Subcommand::Capture) {
-        const auto file = std::find_if(words.begin(), words.end(),
-                                       [](const std::string& w) { return w.empty() || w[0] != '-'; });
-        if (file != words.end()) {
-            options.captureFile = *file;
-            words.erase(file);
-        }
-    }
-    words.insert(words.begin(), first);
-    std::reverse(words.begin(), words.end());  // CLI11 takes the words last first
-    try {
-        app.parse(words);
-    } catch (const CLI::ParseError& e) {
-        return error(describe(e), subcommand);
-    }
-    const auto seen = [sub](const char* name) {
-        const CLI::Option* option = sub->get_option_no_throw(name);
-        return option != nullptr && option->count() > 0;
+    // The file's settings come first, as options of the subcommand; one the command line gives
+    // (either way, for a flag), excludes or stands in for gives way.
+    const auto givenFor = [&line](const CLI::Option& o) {
+        for (const CLI::Option* other : line.sub->get_options())
+            if (other->count() > 0 && (other == &o || (o.get_group() == kDestinations &&
+                                                        other->get_group() == kDestinations)))
+                return true;
+        const std::set<CLI::Option*> excluded = o.get_excludes();
+        return std::any_of(excluded.begin(), excluded.end(),
+                           [](const CLI::Option* other) { return other->count() > 0; });
     };
-    given.rate = seen("--rate");
-    given.speed = seen("--speed");
-    options.detect.save = seen("--save");
-    const std::vector<std::string> leftOver = sub->remaining();
-    if (!leftOver.empty()) return error(describeLeftOver(leftOver.front()), subcommand);
-    if (auto problem = crossCheck(options, given)) return error(std::move(*problem), subcommand);
-    return options;
+    std::vector<std::string> words = {first};
+    for (const Setting& s : settings) {
+        const std::string at = config.path + ":" + std::to_string(s.line) + ": ";
+        const CLI::Option* option = line.sub->get_option_no_throw("--" + s.name);
+        if (option == nullptr)
+            return error(at + "'" + s.name + "' is not an option of stream", subcommand);
+        const bool flag = option->get_expected_max() == 0;
+        if (flag && s.value) return error(at + "'" + s.name + "' takes no value", subcommand);
+        if (!flag && !s.value)
+            return error(at + "'" + s.name + "' wants a value: " + s.name + " = VALUE", subcommand);
+        if (givenFor(*option)) continue;
+        std::vector<std::string> setting = {first, "--" + s.name};
+        if (s.value) setting.push_back(*s.value);
+        // Each value is checked on its own, so that a refusal names its line.
+        Parse alone(setting);
+        if (alone.badValue)
+            return error(at + "'" + s.name + "'" + alone.problem->substr(alone.problem->find(' ')),
+                         subcommand);
+        words.insert(words.end(), setting.begin() + 1, setting.end());
+    }
+    words.insert(words.end(), args.begin() + 1, args.end());
+    Parse merged(words);
+    if (!merged.problem) return merged.options;
+    // A problem the command line has by itself is the command line's; another is the file's.
+    if (line.problem == merged.problem) return error(*merged.problem, subcommand);
+    return error(config.path + ": " + *merged.problem, subcommand);
 }
 
 }  // namespace vexlink_cli

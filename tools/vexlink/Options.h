@@ -100,17 +100,20 @@ struct UsageError {
 };
 using ParseResult = std::variant<Options, ShowHelp, UsageError>;
 
-// args excludes the program name. configArgs (stream and capture): the stream options of the configuration file, as
-// readStreamConfig gives them; an option given on the command line (or one it excludes) wins
-// over the file's.
-ParseResult parseCommandLine(const std::vector<std::string>& args,
-                             const std::vector<std::string>& configArgs = {});
+// The stream's configuration file, $XDG_CONFIG_HOME/vexlink/stream.conf (~/.config/...), as
+// read: one long option of stream a line without its dashes, "name = value" or a bare flag
+// ("no-center"); '#' starts a comment (at the start of a line or after a blank). Reasons for
+// refusing a line begin "PATH:LINE: " and name the option as the file spells it.
+struct ConfigFile {
+    std::string path;
+    std::string text;
+};
 
-// The stream's configuration file, $XDG_CONFIG_HOME/vexlink/stream.conf (~/.config/...): one
-// long option of stream a line without its dashes, "name = value" or a bare flag ("no-center");
-// blank lines and lines starting with '#' are skipped. Appends them to args as "--name=value"
-// or "--name"; the first line that cannot be used gives "LINE: REASON" (1-based).
-std::optional<std::string> readStreamConfig(const std::string& text, std::vector<std::string>& args);
+// args excludes the program name. config: for stream and capture, the configuration file; the
+// command line wins over it option by option (a flag given either way, --udp and --output over
+// the file's destinations, --count over the file's --seconds and the other way round).
+ParseResult parseCommandLine(const std::vector<std::string>& args, const ConfigFile& config = {});
+
 // The file's path from the environment; empty when neither XDG_CONFIG_HOME nor HOME is set.
 std::string streamConfigPath();
 

@@ -30,25 +30,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     // stream (and capture, which records a stream) takes options from its configuration file
     // too; the command line wins.
-    std::vector<std::string> configArgs;
-    std::string configPath;
+    ConfigFile config;
     if (!args.empty() && (args.front() == "stream" || args.front() == "capture")) {
-        configPath = streamConfigPath();
-        if (std::optional<std::string> text = readTextFile(configPath)) {
-            if (std::optional<std::string> problem = readStreamConfig(*text, configArgs)) {
-                std::fprintf(stderr, "vexlink %s: %s:%s\n", args.front().c_str(), configPath.c_str(),
-                             problem->c_str());
-                return kExitUsage;
-            }
-        }
+        config.path = streamConfigPath();
+        config.text = readTextFile(config.path).value_or(std::string());
     }
-    ParseResult parsed = parseCommandLine(args, configArgs);
-    // A value from the file that is refused names the file.
-    if (std::holds_alternative<UsageError>(parsed) && !configArgs.empty() &&
-        !std::holds_alternative<UsageError>(parseCommandLine(args))) {
-        UsageError& usage = std::get<UsageError>(parsed);
-        usage.message = configPath + ": " + usage.message;
-    }
+    ParseResult parsed = parseCommandLine(args, config);
     if (const ShowHelp* help = std::get_if<ShowHelp>(&parsed)) {
         std::fputs(help->text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
