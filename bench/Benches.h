@@ -31,7 +31,8 @@ Section timingSection(const Settings& settings, AllocationTally& tally);
 Section streamingSection(const Settings& settings, AllocationTally& tally);
 Section allocationSection(const AllocationTally& tally);
 Section consoleSection(const Settings& settings);
-// Pose latency, pose age and the filter's error and lag, from the same runs.
-std::vector<Section> poseLatencySections(const Settings& settings);
+// Pose latency, pose age and the filter's error and lag per axis at both line speeds, against
+// the same simulated trackers; with filterOnly, the filter's section alone.
+std::vector<Section> poseLatencySections(const Settings& settings, bool filterOnly = false);
 
 }  // namespace bench

@@ -3,7 +3,8 @@
 // same job, side by side in one run; with each one's CPU time per sample and the samples it
 // delivered against the frames the tracker sent. Pose age: from the frame's first byte (the line
 // time included) to the pose, ours at its defaults beside pyserial at 9600. The filter: the
-// poses against the simulated head's true motion before rounding, raw beside smooth.
+// poses against the simulated head's true motion before rounding, raw beside smooth, per axis
+// at both line speeds.
 #include <korvisor/Simulator.h>
 
 #include <algorithm>
@@ -38,10 +39,12 @@ constexpr double kP99GoalMs = 1.0;
 constexpr double kAgeGoalMs = 5.0;
 
 struct Run {
-    Summary latency;  // ms
-    Summary age;      // ms, from the frame's first byte written to the datagram received
+    Summary latency;      // ms
+    Summary age;          // ms, from the frame's first byte written to the datagram received
     double rmsError = 0;  // degrees, the poses against the head's true motion (all three axes)
     double lagMs = 0;     // how far the poses run behind the true motion
+    std::array<double, 3> axisRms{};  // the same by axis: yaw, pitch, roll
+    std::array<double, 3> axisLagMs{};
     double cpuUsPerSample = 0;
     long delivered = 0;
     long sent = 0;
@@ -116,6 +119,7 @@ Run runOne(const std::vector<std::string>& argv, korvisor::Simulator& sim, int s
     // when the run sends them as they are).
     std::vector<double> latencies, ages;
     double squares = 0, along = 0, speedSquares = 0;
+    std::array<double, 3> axisSquares{}, axisAlong{}, axisSpeedSquares{};
     long compared = 0;
     std::size_t j = 0;
     for (const auto& [at, pose] : received) {
@@ -136,8 +140,9 @@ Run runOne(const std::vector<std::string>& argv, korvisor::Simulator& sim, int s
         if (j == 0 || j >= stream.size() || stream[j]->lastByteAt > at) continue;
         const korvisor::ExactPose& t = stream[j]->truth;
         const korvisor::ExactPose& u = stream[j - 1]->truth;
-        const double dt = std::chrono::duration<double>(stream[j]->lastByteAt -
-                                                        stream[j - 1]->lastByteAt).count();
+        const double dt =
+            std::chrono::duration<double>(stream[j]->lastByteAt - stream[j - 1]->lastByteAt)
+                .count();
         if (dt <= 0) continue;
         const double truth[3] = {t.yaw, t.pitch, t.roll};
         const double before[3] = {u.yaw, u.pitch, u.roll};
@@ -147,11 +152,18 @@ Run runOne(const std::vector<std::string>& argv, korvisor::Simulator& sim, int s
             squares += e * e;
             along += e * v;
             speedSquares += v * v;
+            axisSquares[a] += e * e;
+            axisAlong[a] += e * v;
+            axisSpeedSquares[a] += v * v;
         }
         ++compared;
     }
     if (compared > 0) run.rmsError = std::sqrt(squares / (3.0 * compared));
     if (speedSquares > 0) run.lagMs = 1000.0 * along / speedSquares;
+    for (int a = 0; a < 3; ++a) {
+        if (compared > 0) run.axisRms[a] = std::sqrt(axisSquares[a] / double(compared));
+        if (axisSpeedSquares[a] > 0) run.axisLagMs[a] = 1000.0 * axisAlong[a] / axisSpeedSquares[a];
+    }
     run.age = summarize(ages);
     // Frames sent while the program was sampling: from its first datagram's frame to its last.
     long sentDuring = 0;
@@ -172,7 +184,55 @@ Run runOne(const std::vector<std::string>& argv, korvisor::Simulator& sim, int s
 
 }  // namespace
 
-std::vector<Section> poseLatencySections(const Settings& settings) {
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 75.0;
+
+// The filter's rows at one line speed: raw beside smooth on the same simulated tracker.
+void filterRows(const Settings& settings, korvisor::Simulator& sim, int sock,
+                const std::string& udpPort, int speed, double seconds, Section& filter) {
+    const std::string path = sim.devicePath();
+    auto args = [&](bool smooth) {
+        std::vector<std::string> a = {settings.vexlink,
+                                      "stream",
+                                      "--port",
+                                      path,
+                                      "--no-center",
+                                      "--udp",
+                                      "127.0.0.1:" + udpPort,
+                                      "--seconds",
+                                      std::to_string(seconds)};
+        if (smooth) a.insert(a.end(), {"--filter", "smooth"});
+        if (speed == 9600) a.insert(a.end(), {"--speed", "9600"});
+        return a;
+    };
+    const Run raw = runOne(args(false), sim, sock, seconds);
+    const Run smooth = runOne(args(true), sim, sock, seconds);
+    const std::string at = ", " + std::to_string(speed) + " bit/s";
+    // Met: lower error than raw on every axis, and no axis more than one frame further behind.
+    bool met = raw.ok && smooth.ok;
+    double added = 0;
+    for (std::size_t a = 0; a < 3; ++a) {
+        met = met && smooth.axisRms[a] < raw.axisRms[a];
+        added = std::max(added, smooth.axisLagMs[a] - raw.axisLagMs[a]);
+    }
+    met = met && added <= kFrameMs;
+    filter.rows.push_back(
+        Row{"--filter none" + at,
+            {raw.axisRms[0], raw.axisRms[1], raw.axisRms[2], raw.rmsError, raw.axisLagMs[0],
+             raw.axisLagMs[1], raw.axisLagMs[2], 0.0, double(raw.delivered), std::string("-")},
+            "whole degrees: rounding alone"});
+    filter.rows.push_back(
+        Row{"--filter smooth" + at,
+            {smooth.axisRms[0], smooth.axisRms[1], smooth.axisRms[2], smooth.rmsError,
+             smooth.axisLagMs[0], smooth.axisLagMs[1], smooth.axisLagMs[2], added,
+             double(smooth.delivered), std::string(met ? "met" : "MISSED")},
+            "goal: RMS below raw on each axis, added lag <= one frame (13.3 ms)"});
+}
+
+}  // namespace
+
+std::vector<Section> poseLatencySections(const Settings& settings, bool filterOnly) {
     Section section{
         "Pose latency: frame's last byte written -> datagram received (rate 75, binary + checksum)",
         {"median ms", "p99 ms", "max ms", "CPU us/sample", "delivered", "sent", "goal"},
@@ -183,12 +243,17 @@ std::vector<Section> poseLatencySections(const Settings& settings) {
         {"median ms", "p99 ms", "max ms", "samples", "goal"},
         {2, 2, 2, 0, 0},
         {}};
-    Section filter{
-        "Filter: poses against the simulated head's true motion (moving head, rate 75)",
-        {"RMS error deg", "lag ms", "added lag ms", "poses"},
-        {3, 1, 1, 0},
-        {}};
-    if (settings.vexlink.empty() || settings.pyserialScript.empty()) return {section, age, filter};
+    Section filter{"Filter: poses against the simulated head's true motion (rate 75)",
+                   {"RMS yaw", "RMS pitch", "RMS roll", "RMS all", "lag yaw ms", "lag pitch ms",
+                    "lag roll ms", "added lag ms", "poses", "goal"},
+                   {3, 3, 3, 3, 1, 1, 1, 1, 0, 0},
+                   {}};
+    std::vector<Section> out;
+    if (!filterOnly) out = {section, age};
+    if (settings.vexlink.empty() || settings.pyserialScript.empty()) {
+        out.push_back(filter);
+        return out;
+    }
     const double seconds = std::max(settings.streamSeconds, 3.0);
 
     const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -206,62 +271,54 @@ std::vector<Section> poseLatencySections(const Settings& settings) {
         sim.start();
         const std::string path = sim.devicePath();
         const std::string secs = std::to_string(seconds);
-        // Run the reference first, then ours, each against the same simulated tracker.
-        Run ref = runOne({"/usr/bin/python3", settings.pyserialScript, path, std::to_string(speed),
-                          udpPort, secs},
-                         sim, sock, seconds);
-        // Ours at 19200 is its default (the tracker takes the switch); at 9600 it is told so.
-        std::vector<std::string> args = {settings.vexlink, "stream", "--port", path, "--no-center",
-                                         "--udp", "127.0.0.1:" + udpPort, "--seconds", secs};
-        if (speed == 9600) args.insert(args.end(), {"--speed", "9600"});
-        Run ours = runOne(args, sim, sock, seconds);
-        if (speed == 9600) refAt9600 = ref;
-        if (speed == 19200) {
-            const bool met = ours.ok && ours.age.median <= kAgeGoalMs;
-            age.rows.push_back(Row{"vexlink stream, defaults (19200 bit/s)",
-                                   {ours.age.median, ours.age.p99, ours.age.max,
-                                    double(ours.age.count), std::string(met ? "met" : "MISSED")},
-                                   "goal: median <= 5 ms"});
-            age.rows.push_back(Row{"pyserial loop, 9600 bit/s",
-                                   {refAt9600.age.median, refAt9600.age.p99, refAt9600.age.max,
-                                    double(refAt9600.age.count), std::string("-")},
-                                   "reference (Debian's python3-serial)"});
-            // The filter on the same tracker, raw beside smooth (whole degrees beside sub-degree).
-            Run raw = runOne({settings.vexlink, "stream", "--port", path, "--no-center", "--udp",
-                              "127.0.0.1:" + udpPort, "--seconds", secs},
+        if (!filterOnly) {
+            // Run the reference first, then ours, each against the same simulated tracker.
+            Run ref = runOne({"/usr/bin/python3", settings.pyserialScript, path,
+                              std::to_string(speed), udpPort, secs},
                              sim, sock, seconds);
-            Run smooth = runOne({settings.vexlink, "stream", "--port", path, "--no-center",
-                                 "--filter", "smooth", "--udp", "127.0.0.1:" + udpPort,
-                                 "--seconds", secs},
-                                sim, sock, seconds);
-            filter.rows.push_back(Row{"--filter none (whole degrees)",
-                                      {raw.rmsError, raw.lagMs, 0.0, double(raw.delivered)},
-                                      "rounding alone"});
-            filter.rows.push_back(Row{"--filter smooth",
-                                      {smooth.rmsError, smooth.lagMs, smooth.lagMs - raw.lagMs,
-                                       double(smooth.delivered)},
-                                      "One Euro filter, the library's defaults"});
-        }
-        const bool met =
-            ours.ok && ours.latency.median <= kMedianGoalMs && ours.latency.p99 <= kP99GoalMs &&
-            ours.latency.median <= ref.latency.median && ours.latency.p99 <= ref.latency.p99 &&
-            ours.cpuUsPerSample * 10 <= ref.cpuUsPerSample && ours.delivered >= ours.sent;
-        std::string note =
-            "goal: median <= 0.2 ms, p99 <= 1 ms, no worse than pyserial; CPU <= 1/10 of "
-            "pyserial's; no frame lost";
-        section.rows.push_back(
-            Row{"vexlink stream, " + std::to_string(speed) + " bit/s",
+            // Ours at 19200 is its default (the tracker takes the switch); at 9600 it is told so.
+            std::vector<std::string> args = {
+                settings.vexlink,       "stream",    "--port", path, "--no-center", "--udp",
+                "127.0.0.1:" + udpPort, "--seconds", secs};
+            if (speed == 9600) args.insert(args.end(), {"--speed", "9600"});
+            Run ours = runOne(args, sim, sock, seconds);
+            if (speed == 9600) refAt9600 = ref;
+            if (speed == 19200) {
+                const bool met = ours.ok && ours.age.median <= kAgeGoalMs;
+                age.rows.push_back(
+                    Row{"vexlink stream, defaults (19200 bit/s)",
+                        {ours.age.median, ours.age.p99, ours.age.max, double(ours.age.count),
+                         std::string(met ? "met" : "MISSED")},
+                        "goal: median <= 5 ms"});
+                age.rows.push_back(Row{"pyserial loop, 9600 bit/s",
+                                       {refAt9600.age.median, refAt9600.age.p99, refAt9600.age.max,
+                                        double(refAt9600.age.count), std::string("-")},
+                                       "reference (Debian's python3-serial)"});
+            }
+            const bool met =
+                ours.ok && ours.latency.median <= kMedianGoalMs && ours.latency.p99 <= kP99GoalMs &&
+                ours.latency.median <= ref.latency.median && ours.latency.p99 <= ref.latency.p99 &&
+                ours.cpuUsPerSample * 10 <= ref.cpuUsPerSample && ours.delivered >= ours.sent;
+            std::string note =
+                "goal: median <= 0.2 ms, p99 <= 1 ms, no worse than pyserial; CPU <= 1/10 of "
+                "pyserial's; no frame lost";
+            section.rows.push_back(Row{
+                "vexlink stream, " + std::to_string(speed) + " bit/s",
                 {ours.latency.median, ours.latency.p99, ours.latency.max, ours.cpuUsPerSample,
                  double(ours.delivered), double(ours.sent), std::string(met ? "met" : "MISSED")},
                 note});
-        section.rows.push_back(
-            Row{"pyserial loop, " + std::to_string(speed) + " bit/s",
-                {ref.latency.median, ref.latency.p99, ref.latency.max, ref.cpuUsPerSample,
-                 double(ref.delivered), double(ref.sent), std::string("-")},
-                ref.ok ? "reference (Debian's python3-serial)" : "reference did not run"});
+            section.rows.push_back(
+                Row{"pyserial loop, " + std::to_string(speed) + " bit/s",
+                    {ref.latency.median, ref.latency.p99, ref.latency.max, ref.cpuUsPerSample,
+                     double(ref.delivered), double(ref.sent), std::string("-")},
+                    ref.ok ? "reference (Debian's python3-serial)" : "reference did not run"});
+        }
+        filterRows(settings, sim, sock, udpPort, speed, seconds, filter);
     }
     close(sock);
-    return {section, age, filter};
+    if (!filterOnly) out = {section, age};
+    out.push_back(filter);
+    return out;
 }
 
 }  // namespace bench

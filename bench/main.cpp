@@ -2,7 +2,8 @@
 // simulated trackers on pseudo-terminals. Prints one table and writes it as JSON.
 //   --quick           a short run that only proves the benchmark works (CI)
 //   --json PATH       where the JSON goes (default: bench-results.json)
-//   --only SECTION    timing, streaming, latency, console (allocations come with the first two)
+//   --only SECTION    timing, streaming, latency, filter, console (allocations come with the
+//                     first two; latency includes the filter's rows)
 //   --iterations N    calls per timed row (default 200)
 //   --seconds S       seconds per streaming row (default 10)
 //   --console-seconds S  seconds of Continuous + Start in the console (default 10)
@@ -45,11 +46,11 @@ std::string machineLine(const bench::Settings& s) {
 
 int usage(const char* why) {
     std::fprintf(stderr, "vexlink-bench: %s\n", why);
-    std::fprintf(
-        stderr,
-        "usage: vexlink-bench [--quick] [--json PATH] [--only timing|streaming|latency|console]\n"
-        "                     [--iterations N] [--seconds S] [--console-seconds S]"
-        " [--gyrodesk PATH]\n");
+    std::fprintf(stderr,
+                 "usage: vexlink-bench [--quick] [--json PATH]\n"
+                 "                     [--only timing|streaming|latency|filter|console]\n"
+                 "                     [--iterations N] [--seconds S] [--console-seconds S]"
+                 " [--gyrodesk PATH]\n");
     return 2;
 }
 
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     if (settings.iterations < 1 || settings.streamSeconds <= 0 || settings.consoleSeconds <= 0)
         return usage("counts and times must be positive");
     if (!only.empty() && only != "timing" && only != "streaming" && only != "console" &&
-        only != "latency")
+        only != "latency" && only != "filter")
         return usage(("no section " + only).c_str());
 
     bench::Report report;
@@ -97,8 +98,8 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "streaming")
         report.sections.push_back(bench::streamingSection(settings, tally));
     if (tally.readCalls) report.sections.push_back(bench::allocationSection(tally));
-    if (only.empty() || only == "latency")
-        for (bench::Section& s : bench::poseLatencySections(settings))
+    if (only.empty() || only == "latency" || only == "filter")
+        for (bench::Section& s : bench::poseLatencySections(settings, only == "filter"))
             report.sections.push_back(std::move(s));
     if (only.empty() || only == "console")
         report.sections.push_back(bench::consoleSection(settings));

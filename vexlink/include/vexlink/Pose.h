@@ -11,10 +11,16 @@
 //      is subtracted, each difference wrapped into -180..180 again, so that a yaw centred at
 //      359 reads +2 at 1 and -2 at 357;
 //   3. mapping: inverted axes change sign, then the offsets are added (wrapped again);
-//   4. filtering (PoseFilter::Smooth): a One Euro filter per axis, an adaptive low-pass whose
-//      cut-off rises with the speed of the head: still, it averages the whole-degree steps into
-//      sub-degree poses; moving, it follows with a few milliseconds of lag. It runs on the
-//      unwrapped angle, so a yaw crossing -180/180 is filtered as the small move it is.
+//   4. filtering (PoseFilter::Smooth): a constant-velocity (alpha-beta) filter per axis. It
+//      keeps an angle and a speed, predicts each sample from the last one, and corrects both by
+//      part of the difference. Still, it averages the whole-degree steps into sub-degree poses;
+//      turning at a steady speed, the prediction follows without lag, which a plain low-pass
+//      cannot do (the price: a head stopping dead is overshot a little). It works the shortest
+//      way round, so a yaw crossing -180/180 is filtered as the small move it is;
+//   5. response, per axis (AxisResponse): a dead zone, then a curve (or a gain), clamped to
+//      -180..180; a disabled axis reads 0. It comes after the filter because the filter models
+//      the head's motion: a curve's corners and a dead zone's edge are not motion, and a curve
+//      that magnifies the head would magnify the whole-degree steps before they were smoothed.
 //
 //     vexlink::PoseSettings settings;            // centre on the first sample, no filter
 //     settings.filter = vexlink::PoseFilter::Smooth;
@@ -34,10 +40,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vexlink {
 
-// Index of an axis in PoseSettings::invert and ::offset.
+// Index of an axis in PoseSettings::invert, ::offset and ::response.
 enum PoseAxis { kYaw = 0, kPitch = 1, kRoll = 2 };
 
 // Signed degrees, -180..180: yaw positive to the right, pitch positive up, roll positive to
@@ -50,18 +59,66 @@ struct Pose {
 
 enum class PoseFilter : std::uint8_t { None, Smooth };
 
-struct PoseSettings {
-    bool center = true;                       // the first good sample is straight ahead
-    std::array<bool, 3> invert{};             // by PoseAxis: change the sign after centering
-    std::array<double, 3> offset{};           // by PoseAxis: degrees added after inverting
-    PoseFilter filter = PoseFilter::None;
-    // The One Euro filter's tuning: the cut-off at rest (Hz) and how fast it rises with the
-    // speed of the head (Hz per degree/second). With the defaults, at 75 samples/s, a head
-    // turning at 10 degrees/s is followed about 13 ms behind, at 30 degrees/s about 5 ms, and a
-    // still head flickering between two whole degrees reads nearly steady between them.
-    double minCutoffHz = 0.5;
-    double speedCoefficient = 1.0;
+// One point of a response curve: a head angle and the angle sent for it, in degrees.
+struct CurvePoint {
+    double in = 0;
+    double out = 0;
+
+    friend bool operator==(const CurvePoint&, const CurvePoint&) = default;
 };
+
+// How one axis answers the head, applied to the angle a after mapping and filtering:
+//   - within +-deadZone, a reads 0; beyond, it reads |a| - deadZone with a's sign (no jump at the
+//     edge);
+//   - the curve maps that from head to output: straight lines between its points, which start
+//     from 0:0 (implied) and go upward with IN increasing and OUT never decreasing; the same
+//     for negative angles, mirrored; past the last point the last line goes on. Empty: the
+//     angle as it is. A gain G is the curve {1:G}, a straight line of slope G;
+//   - the result is clamped to -180..180;
+//   - a disabled axis always reads 0.
+struct AxisResponse {
+    bool disabled = false;
+    double deadZone = 0;
+    std::vector<CurvePoint> curve;
+
+    friend bool operator==(const AxisResponse&, const AxisResponse&) = default;
+};
+
+struct PoseSettings {
+    bool center = true;              // the first good sample is straight ahead
+    std::array<bool, 3> invert{};    // by PoseAxis: change the sign after centering
+    std::array<double, 3> offset{};  // by PoseAxis: degrees added after inverting
+    PoseFilter filter = PoseFilter::None;
+    // The smoothing filter's bandwidth (Hz); it damps its own swing at 0.7 of critical. With
+    // the default, a still head flickering between two whole degrees moves under half a
+    // degree per sample, a head turning at a steady speed is followed without lag,
+    // and one stopping dead from 90 degrees/s overshoots by about a degree and a half.
+    double smoothingHz = 3.0;
+    std::array<AxisResponse, 3> response{};  // by PoseAxis: applied last
+};
+
+// Why these settings cannot be used, naming the axis and what is wrong ("roll: the dead zone
+// -2 is negative"); empty when they can. PoseShaper takes settings refused here as far as they
+// make sense (a negative dead zone as none, a curve up to its first backward point).
+VEXLINK_API std::string CheckPoseSettings(const PoseSettings& settings);
+
+// The textual forms of the response settings, as an option's value or a config line gives
+// them. Axes are yaw, pitch and roll; numbers are decimal, with or without a fraction.
+enum class ResponseOption : std::uint8_t {
+    DeadZone,  // AXIS=DEGREES
+    Curve,     // AXIS=IN:OUT[,IN:OUT...]
+    Gain,      // AXIS=G (the curve 1:G)
+    Disable,   // AXES: one axis or several, comma-separated ("roll", "yaw,roll")
+};
+// Applies one value to settings.response, replacing what that axis had for this option (a gain
+// replaces a curve and the other way round; Disable adds axes). Returns why the text is refused
+// ("unknown axis 'pan' (yaw, pitch or roll)", "'2x' is not a number", "yaw: the curve's IN
+// values must increase: 10 after 30"), leaving settings as they were; empty when taken.
+VEXLINK_API std::string ApplyResponseOption(PoseSettings& settings, ResponseOption option,
+                                            std::string_view text);
+
+// The response of one axis to one angle (degrees, after mapping and filtering).
+VEXLINK_API double ApplyResponse(const AxisResponse& response, double degrees);
 
 // ((degrees + 180) mod 360) - 180: -180..180 (exactly 180 stays 180 only from rounding).
 VEXLINK_API double SignedDegrees(double degrees);
@@ -104,6 +161,6 @@ VEXLINK_API std::array<std::uint8_t, kOpentrackDatagramSize> EncodeOpentrack(con
 inline constexpr std::size_t kFlightGearDatagramSize = 52;
 inline constexpr int kFlightGearDefaultPort = 5542;
 VEXLINK_API std::array<std::uint8_t, kFlightGearDatagramSize> EncodeFlightGear(const Pose& pose,
-                                                                              bool tracking);
+                                                                               bool tracking);
 
 }  // namespace vexlink
