@@ -9,8 +9,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <cstdio>
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace py = pybind11;
@@ -22,16 +23,43 @@ std::string portName(const py::object& port) {
     return py::str(py::module_::import("os").attr("fspath")(port));
 }
 
+py::object poseValue(const Sample& s) {
+    if (!s.pose) return py::none();
+    return py::make_tuple((*s.pose)[0], (*s.pose)[1], (*s.pose)[2]);
+}
+
+// Sample(verdict='good', pitch=10, yaw=90, roll=-5, time=..., raw=b'...', pose=None): every
+// field, each as Python writes its value.
 std::string sampleRepr(const Sample& s) {
-    const std::string raw = py::repr(py::bytes(s.raw));
-    char time[32];
-    std::snprintf(time, sizeof time, "%.6f", s.time);
-    if (!s.pitch) {
-        return std::string("Sample(verdict='") + s.verdict + "', time=" + time + ", raw=" + raw +
-               ")";
+    const auto angle = [](const std::optional<int>& a) { return a ? std::to_string(*a) : "None"; };
+    return "Sample(verdict=" + std::string(py::repr(py::str(s.verdict))) +
+           ", pitch=" + angle(s.pitch) + ", yaw=" + angle(s.yaw) + ", roll=" + angle(s.roll) +
+           ", time=" + std::string(py::repr(py::float_(s.time))) +
+           ", raw=" + std::string(py::repr(py::bytes(s.raw))) +
+           ", pose=" + std::string(py::repr(poseValue(s))) + ")";
+}
+
+// The fields in one tuple: the pickled state, and what the hash is taken over.
+py::tuple sampleState(const Sample& s) {
+    return py::make_tuple(s.verdict, s.pitch, s.yaw, s.roll, s.time, py::bytes(s.raw),
+                          poseValue(s));
+}
+
+Sample sampleFromState(const py::tuple& state) {
+    if (state.size() != 7) throw py::value_error("not the state of a vexlink.Sample");
+    Sample s;
+    try {
+        s.verdict = state[0].cast<std::string>();
+        s.pitch = state[1].cast<std::optional<int>>();
+        s.yaw = state[2].cast<std::optional<int>>();
+        s.roll = state[3].cast<std::optional<int>>();
+        s.time = state[4].cast<double>();
+        s.raw = state[5].cast<py::bytes>();
+        if (!state[6].is_none()) s.pose = state[6].cast<std::array<double, 3>>();
+    } catch (const py::cast_error&) {
+        throw py::type_error("not the state of a vexlink.Sample");
     }
-    return "Sample(pitch=" + std::to_string(*s.pitch) + ", yaw=" + std::to_string(*s.yaw) +
-           ", roll=" + std::to_string(*s.roll) + ", time=" + time + ", raw=" + raw + ")";
+    return s;
 }
 
 constexpr const char* kModuleDoc = R"(The Korvisor orientation tracker on a serial port.
@@ -59,15 +87,19 @@ go to the logger "vexlink".)";
 
 }  // namespace
 
-PYBIND11_MODULE(vexlink, m) {
+// The package vexlink (vexlink/__init__.py) re-exports this extension's names: classes and
+// functions say they are vexlink's, in their reprs, signatures and pickles alike.
+PYBIND11_MODULE(_vexlink, m) {
+    m.attr("__module__") = "vexlink";
     m.doc() = kModuleDoc;
+    m.attr("__version__") = VEXLINK_PYTHON_VERSION;
     installMessageHandler();
     defineErrors(m);
 
     py::class_<Sample>(
         m, "Sample",
         "One sample. A failed one (verdict other than \"good\") has no angles: pitch, yaw and\n"
-        "roll are None.")
+        "roll are None. Plain data: samples compare and hash by value, copy and pickle.")
         .def_property_readonly(
             "pitch", [](const Sample& s) { return s.pitch; },
             "Pitch in whole degrees (-90..269 from binary frames), or None.")
@@ -92,15 +124,23 @@ PYBIND11_MODULE(vexlink, m) {
             "raw", [](const Sample& s) { return py::bytes(s.raw); },
             "The frame's bytes as received (from its start byte, where the format has one).")
         .def_property_readonly(
-            "pose",
-            [](const Sample& s) -> py::object {
-                if (!s.pose) return py::none();
-                return py::make_tuple((*s.pose)[0], (*s.pose)[1], (*s.pose)[2]);
-            },
+            "pose", &poseValue,
             "stream: (yaw, pitch, roll) in degrees, -180..180, as head tracking takes them:\n"
             "signed, centred on the first good sample with center=True, filtered with\n"
             "filter=\"smooth\" (sub-degree). None for a failed sample.")
-        .def("__repr__", &sampleRepr);
+        .def("__repr__", &sampleRepr)
+        .def(
+            "__eq__", [](const Sample& a, const Sample& b) { return a == b; }, py::is_operator(),
+            "Equal when every field is.")
+        .def(
+            "__hash__", [](const Sample& s) { return py::hash(sampleState(s)); },
+            "The hash of the fields: samples can be set members and dict keys.")
+        .def(
+            "__copy__", [](const Sample& s) { return s; }, "A copy (samples are plain data).")
+        .def(
+            "__deepcopy__", [](const Sample& s, const py::object&) { return s; }, py::arg("memo"),
+            "A copy (samples are plain data).")
+        .def(py::pickle(&sampleState, &sampleFromState));
 
     py::class_<Stream>(
         m, "Stream",
