@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace py = pybind11;
 using namespace vexlink_python;
@@ -39,27 +40,11 @@ std::string sampleRepr(const Sample& s) {
            ", pose=" + std::string(py::repr(poseValue(s))) + ")";
 }
 
-// The fields in one tuple: the pickled state, and what the hash is taken over.
-py::tuple sampleState(const Sample& s) {
+// The fields in the constructor's order: what a pickle rebuilds the sample from, and what the
+// hash is taken over.
+py::tuple sampleFields(const Sample& s) {
     return py::make_tuple(s.verdict, s.pitch, s.yaw, s.roll, s.time, py::bytes(s.raw),
                           poseValue(s));
-}
-
-Sample sampleFromState(const py::tuple& state) {
-    if (state.size() != 7) throw py::value_error("not the state of a vexlink.Sample");
-    Sample s;
-    try {
-        s.verdict = state[0].cast<std::string>();
-        s.pitch = state[1].cast<std::optional<int>>();
-        s.yaw = state[2].cast<std::optional<int>>();
-        s.roll = state[3].cast<std::optional<int>>();
-        s.time = state[4].cast<double>();
-        s.raw = state[5].cast<py::bytes>();
-        if (!state[6].is_none()) s.pose = state[6].cast<std::array<double, 3>>();
-    } catch (const py::cast_error&) {
-        throw py::type_error("not the state of a vexlink.Sample");
-    }
-    return s;
 }
 
 constexpr const char* kModuleDoc = R"(The Korvisor orientation tracker on a serial port.
@@ -100,6 +85,24 @@ PYBIND11_MODULE(_vexlink, m) {
         m, "Sample",
         "One sample. A failed one (verdict other than \"good\") has no angles: pitch, yaw and\n"
         "roll are None. Plain data: samples compare and hash by value, copy and pickle.")
+        .def(py::init([](std::string verdict, std::optional<int> pitch, std::optional<int> yaw,
+                         std::optional<int> roll, double seconds, const py::bytes& raw,
+                         std::optional<std::array<double, 3>> pose) {
+                 Sample s;
+                 s.verdict = std::move(verdict);
+                 s.pitch = pitch;
+                 s.yaw = yaw;
+                 s.roll = roll;
+                 s.time = seconds;
+                 s.raw = raw;
+                 s.pose = pose;
+                 return s;
+             }),
+             py::arg("verdict"), py::arg("pitch") = py::none(), py::arg("yaw") = py::none(),
+             py::arg("roll") = py::none(), py::arg("time") = 0.0, py::arg("raw") = py::bytes(),
+             py::arg("pose") = py::none(),
+             "A sample of the fields given, as a test of a program's own handling of samples\n"
+             "may want one; the tracker's samples come from Tracker.read() and Tracker.stream().")
         .def_property_readonly(
             "pitch", [](const Sample& s) { return s.pitch; },
             "Pitch in whole degrees (-90..269 from binary frames), or None.")
@@ -133,14 +136,19 @@ PYBIND11_MODULE(_vexlink, m) {
             "__eq__", [](const Sample& a, const Sample& b) { return a == b; }, py::is_operator(),
             "Equal when every field is.")
         .def(
-            "__hash__", [](const Sample& s) { return py::hash(sampleState(s)); },
+            "__hash__", [](const Sample& s) { return py::hash(sampleFields(s)); },
             "The hash of the fields: samples can be set members and dict keys.")
         .def(
             "__copy__", [](const Sample& s) { return s; }, "A copy (samples are plain data).")
         .def(
             "__deepcopy__", [](const Sample& s, const py::object&) { return s; }, py::arg("memo"),
             "A copy (samples are plain data).")
-        .def(py::pickle(&sampleState, &sampleFromState));
+        .def(
+            "__reduce__",
+            [](const py::object& self) {
+                return py::make_tuple(self.attr("__class__"), sampleFields(self.cast<const Sample&>()));
+            },
+            "Pickles the sample as its class and fields (any pickle protocol).");
 
     py::class_<Stream>(
         m, "Stream",

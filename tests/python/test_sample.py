@@ -18,16 +18,14 @@ def fields(sample):
 
 @pytest.fixture
 def samples(simulator, quiet_device):
-    """A good sample by request, a failed one, and good and failed ones from a smoothed,
-    centred stream (sub-degree poses)."""
-    sim = simulator("--pose", "12,250,-30", "--bad-checksum", "4")
-    with vexlink.Tracker(sim.path) as tracker:
+    """A good sample by request, a good one from a smoothed, centred stream (sub-degree poses),
+    a checksum error and a short frame."""
+    with vexlink.Tracker(simulator("--pose", "12,250,-30").path) as tracker:
         taken = [read_good(tracker)]
-        stream = tracker.stream(rate=75, checksum=True, center=True, filter="smooth")
-        streamed = list(itertools.islice(stream, 12))
-        stream.close()
-    taken.append(next(s for s in streamed if s.verdict == "good"))
-    taken.append(next(s for s in streamed if s.verdict == "checksum error"))
+        with tracker.stream(rate=75, center=True, filter="smooth") as stream:
+            taken.append(next(s for s in stream if s.verdict == "good"))
+    with vexlink.Tracker(simulator("--pose", "12,250,-30", "--bad-checksum", "1").path) as tracker:
+        taken.append(read_good(tracker, checksum=True))
     with vexlink.Tracker(quiet_device.path) as tracker:
         taken.append(tracker.read())
     assert [s.verdict for s in taken] == ["good", "good", "checksum error", "short frame"]
@@ -38,7 +36,8 @@ def test_samples_pickle_copy_and_compare_by_value(samples):
     for sample in samples:
         copies = [copy.copy(sample), copy.deepcopy(sample)]
         copies += [pickle.loads(pickle.dumps(sample, protocol))
-                   for protocol in range(2, pickle.HIGHEST_PROTOCOL + 1)]
+                   for protocol in range(pickle.HIGHEST_PROTOCOL + 1)]
+        copies.append(vexlink.Sample(**dict(zip(FIELDS, fields(sample)))))
         for other in copies:
             assert type(other) is vexlink.Sample
             assert fields(other) == fields(sample)
@@ -66,14 +65,11 @@ def test_repr_shows_the_verdict_and_the_angles(samples):
                            "time=%r, raw=b'', pose=None)" % (short.time,))
 
 
-@pytest.mark.parametrize("state,error", [
-    (("good", 1, 2, 3, 0.5, b""), ValueError),                          # a field short
-    (("good", 1, 2, 3, 0.5, b"", None, None), ValueError),              # a field over
-    (("good", "1", 2, 3, 0.5, b"", None), TypeError),                   # an angle not a number
-    (("good", 1, 2, 3, 0.5, b"", (1.0, 2.0)), TypeError),               # a pose of two angles
-    (("good", 1, 2, 3, 0.5, "text", None), TypeError),                  # raw not bytes
-])
-def test_a_forged_pickle_is_refused(state, error):
-    sample = vexlink.Sample.__new__(vexlink.Sample)
-    with pytest.raises(error):
-        sample.__setstate__(state)
+def test_a_sample_made_by_hand_takes_only_its_fields_types():
+    made = vexlink.Sample("good", 1, 2, 3, time=0.5, raw=b"\x01", pose=[1, 2.5, 3])
+    assert fields(made) == ("good", 1, 2, 3, 0.5, b"\x01", (1.0, 2.5, 3.0))
+    assert fields(vexlink.Sample("short frame")) == ("short frame", None, None, None, 0.0, b"", None)
+    for wrong in (dict(pitch="1"), dict(pitch=1.5), dict(raw="text"), dict(pose=(1.0, 2.0)),
+                  dict(time="now")):
+        with pytest.raises(TypeError):
+            vexlink.Sample("good", **wrong)

@@ -34,7 +34,7 @@ def test_mypy_strict_accepts_right_use_and_flags_wrong_use(tmp_path):
 # pybind11's own metaclass, and a class without a constructor has pybind11's stand-in __init__
 # (which raises TypeError), where the stubs declare none.
 CLASSES = {"Tracker", "Stream", "Sample", "SerialDevice", "ResolvedPort"}
-NO_CONSTRUCTOR = CLASSES - {"Tracker"}
+NO_CONSTRUCTOR = CLASSES - {"Tracker", "Sample"}
 PYBIND11_FACTS = {"vexlink.%s is inconsistent, metaclass differs" % c for c in CLASSES} | {
     'vexlink.%s.__init__ is inconsistent, stub does not have *args argument "args"' % c
     for c in NO_CONSTRUCTOR}
