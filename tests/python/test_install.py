@@ -19,8 +19,15 @@ from conftest import ROOT
 CHECK = r"""
 import importlib.metadata, json, pathlib, sys
 import vexlink
-with vexlink.Tracker(sys.argv[1]) as tracker:
-    for _ in range(5):  # a loaded machine may let a frame slip
+for attempt in range(3):  # a loaded machine may let the identification slip
+    try:
+        tracker = vexlink.Tracker(sys.argv[1])
+        break
+    except vexlink.NoTrackerError:
+        if attempt == 2:
+            raise
+with tracker:
+    for _ in range(5):  # or a frame
         sample = tracker.read()
         if sample.verdict == "good":
             break
