@@ -23,6 +23,10 @@ test     systemd                                   # the user unit checked
 fuzz     clang libclang-rt-14-dev                  # libFuzzer fuzz targets
 bench    python3-serial                            # the pyserial reference loop
 python   python3-dev pybind11-dev python3-pytest   # the Python module and its tests
+python   build-essential cmake pkg-config libevdev-dev libcli11-dev # pip install ./python: its setup.py builds the library and module with CMake
+python   python3-setuptools python3-wheel python3-pybind11 # ... offline, with the build tools of Debian (pip --no-build-isolation)
+python   python3-venv python3-pip python3-build     # into a virtual environment; python3 -m build --wheel
+python   python3-mypy                              # the type stubs checked: mypy --strict and stubtest
 package  debhelper dpkg-dev lintian dh-python      # Debian packages (scripts/package-deb.sh)
 windows  cmake make zip g++-mingw-w64-x86-64-posix libcli11-dev # the Windows build (scripts/build-windows.sh)
 wintest  googletest wine wine64 xdotool             # its test programs (GoogleTest from source), run under Wine

@@ -9,9 +9,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <cstdio>
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace py = pybind11;
 using namespace vexlink_python;
@@ -22,16 +24,27 @@ std::string portName(const py::object& port) {
     return py::str(py::module_::import("os").attr("fspath")(port));
 }
 
+py::object poseValue(const Sample& s) {
+    if (!s.pose) return py::none();
+    return py::make_tuple((*s.pose)[0], (*s.pose)[1], (*s.pose)[2]);
+}
+
+// Sample(verdict='good', pitch=10, yaw=90, roll=-5, time=..., raw=b'...', pose=None): every
+// field, each as Python writes its value.
 std::string sampleRepr(const Sample& s) {
-    const std::string raw = py::repr(py::bytes(s.raw));
-    char time[32];
-    std::snprintf(time, sizeof time, "%.6f", s.time);
-    if (!s.pitch) {
-        return std::string("Sample(verdict='") + s.verdict + "', time=" + time + ", raw=" + raw +
-               ")";
-    }
-    return "Sample(pitch=" + std::to_string(*s.pitch) + ", yaw=" + std::to_string(*s.yaw) +
-           ", roll=" + std::to_string(*s.roll) + ", time=" + time + ", raw=" + raw + ")";
+    const auto angle = [](const std::optional<int>& a) { return a ? std::to_string(*a) : "None"; };
+    return "Sample(verdict=" + std::string(py::repr(py::str(s.verdict))) +
+           ", pitch=" + angle(s.pitch) + ", yaw=" + angle(s.yaw) + ", roll=" + angle(s.roll) +
+           ", time=" + std::string(py::repr(py::float_(s.time))) +
+           ", raw=" + std::string(py::repr(py::bytes(s.raw))) +
+           ", pose=" + std::string(py::repr(poseValue(s))) + ")";
+}
+
+// The fields in the constructor's order: what a pickle rebuilds the sample from, and what the
+// hash is taken over.
+py::tuple sampleFields(const Sample& s) {
+    return py::make_tuple(s.verdict, s.pitch, s.yaw, s.roll, s.time, py::bytes(s.raw),
+                          poseValue(s));
 }
 
 constexpr const char* kModuleDoc = R"(The Korvisor orientation tracker on a serial port.
@@ -59,15 +72,37 @@ go to the logger "vexlink".)";
 
 }  // namespace
 
-PYBIND11_MODULE(vexlink, m) {
+// The package vexlink (vexlink/__init__.py) re-exports this extension's names: classes and
+// functions say they are vexlink's, in their reprs, signatures and pickles alike.
+PYBIND11_MODULE(_vexlink, m) {
+    m.attr("__module__") = "vexlink";
     m.doc() = kModuleDoc;
+    m.attr("__version__") = VEXLINK_PYTHON_VERSION;
     installMessageHandler();
     defineErrors(m);
 
     py::class_<Sample>(
         m, "Sample",
         "One sample. A failed one (verdict other than \"good\") has no angles: pitch, yaw and\n"
-        "roll are None.")
+        "roll are None. Plain data: samples compare and hash by value, copy and pickle.")
+        .def(py::init([](std::string verdict, std::optional<int> pitch, std::optional<int> yaw,
+                         std::optional<int> roll, double seconds, const py::bytes& raw,
+                         std::optional<std::array<double, 3>> pose) {
+                 Sample s;
+                 s.verdict = std::move(verdict);
+                 s.pitch = pitch;
+                 s.yaw = yaw;
+                 s.roll = roll;
+                 s.time = seconds;
+                 s.raw = raw;
+                 s.pose = pose;
+                 return s;
+             }),
+             py::arg("verdict"), py::arg("pitch") = py::none(), py::arg("yaw") = py::none(),
+             py::arg("roll") = py::none(), py::arg("time") = 0.0, py::arg("raw") = py::bytes(),
+             py::arg("pose") = py::none(),
+             "A sample of the fields given, as a test of a program's own handling of samples\n"
+             "may want one; the tracker's samples come from Tracker.read() and Tracker.stream().")
         .def_property_readonly(
             "pitch", [](const Sample& s) { return s.pitch; },
             "Pitch in whole degrees (-90..269 from binary frames), or None.")
@@ -92,15 +127,28 @@ PYBIND11_MODULE(vexlink, m) {
             "raw", [](const Sample& s) { return py::bytes(s.raw); },
             "The frame's bytes as received (from its start byte, where the format has one).")
         .def_property_readonly(
-            "pose",
-            [](const Sample& s) -> py::object {
-                if (!s.pose) return py::none();
-                return py::make_tuple((*s.pose)[0], (*s.pose)[1], (*s.pose)[2]);
-            },
+            "pose", &poseValue,
             "stream: (yaw, pitch, roll) in degrees, -180..180, as head tracking takes them:\n"
             "signed, centred on the first good sample with center=True, filtered with\n"
             "filter=\"smooth\" (sub-degree). None for a failed sample.")
-        .def("__repr__", &sampleRepr);
+        .def("__repr__", &sampleRepr)
+        .def(
+            "__eq__", [](const Sample& a, const Sample& b) { return a == b; }, py::is_operator(),
+            "Equal when every field is.")
+        .def(
+            "__hash__", [](const Sample& s) { return py::hash(sampleFields(s)); },
+            "The hash of the fields: samples can be set members and dict keys.")
+        .def(
+            "__copy__", [](const Sample& s) { return s; }, "A copy (samples are plain data).")
+        .def(
+            "__deepcopy__", [](const Sample& s, const py::object&) { return s; }, py::arg("memo"),
+            "A copy (samples are plain data).")
+        .def(
+            "__reduce__",
+            [](const py::object& self) {
+                return py::make_tuple(self.attr("__class__"), sampleFields(self.cast<const Sample&>()));
+            },
+            "Pickles the sample as its class and fields (any pickle protocol).");
 
     py::class_<Stream>(
         m, "Stream",

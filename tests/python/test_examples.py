@@ -102,8 +102,9 @@ def test_cmake_install_puts_the_module_where_the_interpreter_looks(tmp_path, pre
     for component in ("runtime", "python"):
         subprocess.run([cmake, "--install", str(BUILD), "--prefix", prefix, "--component", component],
                        env=env, check=True, capture_output=True, timeout=60)
-    modules = list((root / folder).glob("vexlink*.so"))
-    assert len(modules) == 1
+    package = root / folder / "vexlink"
+    assert len(list(package.glob("_vexlink*.so"))) == 1
+    assert {"__init__.py", "__init__.pyi", "py.typed"} <= {p.name for p in package.iterdir()}
 
     # The interpreter finds the module there, and the module the library beside it.
     env["PYTHONPATH"] = str(root / folder)
@@ -112,5 +113,5 @@ def test_cmake_install_puts_the_module_where_the_interpreter_looks(tmp_path, pre
     run = subprocess.run([sys.executable, "-c", probe], env=env, capture_output=True, text=True, timeout=30)
     assert run.returncode == 0, run.stderr
     module_file, library = run.stdout.split()
-    assert pathlib.Path(module_file) == modules[0]
+    assert pathlib.Path(module_file) == package / "__init__.py"
     assert pathlib.Path(library).is_relative_to(root)
