@@ -6,9 +6,9 @@
 // above the platform layer would have to be repeated at each command, reader and stream.
 #include "Commands.h"
 #include "Report.h"
-#include "TrackerSession.h"
 
 #include <vexlink/PortTap.h>
+#include <vexlink/Ports.h>
 
 #include <cerrno>
 #include <chrono>
@@ -56,7 +56,7 @@ int runCapture(const Options& options) {
                  "# seconds (monotonic), sender (host or tracker), bytes in hex;\n"
                  "# play it back with korvisor-sim --replay FILE\n"
                  "vexlink-capture %d %d\n",
-                 describePort(options.port).c_str(), kCaptureVersion, kOpeningSpeed);
+                 vexlink::describePort(options.port).c_str(), kCaptureVersion, kOpeningSpeed);
 
     vexlink::SetPortTap(record, &capture);
     int status = runStream(options);

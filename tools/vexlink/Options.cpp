@@ -2,6 +2,8 @@
 
 #include "Help.h"
 
+#include <vexlink/Ports.h>
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -25,47 +27,6 @@ constexpr struct {
     {"center", Subcommand::Center},
 };
 
-#if defined(_WIN32)
-// "COMn" (n from 1 to 255, as Windows numbers its ports) in any letter case, normalised to upper
-// case; or a device path that starts with "\\.\".
-std::optional<std::string> parsePort(const std::string& text) {
-    if (text.size() > 4 && text.compare(0, 4, "\\\\.\\") == 0) return text;
-    if (text.size() < 4 || text.size() > 6 || text[3] == '0') return std::nullopt;
-    for (int i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != "COM"[i]) return std::nullopt;
-    int number = 0;
-    for (std::size_t i = 3; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-        number = number * 10 + (text[i] - '0');
-    }
-    if (number > 255) return std::nullopt;
-    return "COM" + text.substr(3);
-}
-constexpr char kPortWanted[] = "COM1 to COM4 (or any COMn) or a \\\\.\\ device path";
-#else
-// "COM1".."COM4" in any letter case, normalised to upper case; or an absolute path.
-std::optional<std::string> parsePort(const std::string& text) {
-    if (!text.empty() && text.front() == '/') return text;
-    if (text.size() == 4 && std::toupper(static_cast<unsigned char>(text[0])) == 'C' &&
-        std::toupper(static_cast<unsigned char>(text[1])) == 'O' &&
-        std::toupper(static_cast<unsigned char>(text[2])) == 'M' && text[3] >= '1' &&
-        text[3] <= '4') {
-        return std::string("COM") + text[3];
-    }
-    return std::nullopt;
-}
-constexpr char kPortWanted[] = "COM1 to COM4 or an absolute device path";
-#endif
-
-// 1..4 for "COM1".."COM4" in any letter case; 0 otherwise.
-int parseComName(const std::string& text) {
-    const std::optional<std::string> port = parsePort(text);
-    // Only COM1..COM4 are map names (on Windows parsePort takes any COMn: COM12 is not COM1).
-    const bool mapName = port && port->size() == 4 && port->compare(0, 3, "COM") == 0 &&
-                         (*port)[3] >= '1' && (*port)[3] <= '4';
-    return mapName ? (*port)[3] - '0' : 0;
-}
-
 // The positional words of `vexlink ports`: nothing, "set COMn PATH" or "unset COMn".
 std::optional<std::string> parsePortsWords(const std::vector<std::string>& words,
                                            PortsRequest& request) {
@@ -81,7 +42,7 @@ std::optional<std::string> parsePortsWords(const std::vector<std::string>& words
     } else {
         return "unexpected argument '" + verb + "' (ports takes set or unset)";
     }
-    request.com = parseComName(words[1]);
+    request.com = vexlink::comNumber(words[1]);
     if (request.com == 0) return "a COM name is COM1 to COM4, not '" + words[1] + "'";
     if (request.action == PortsAction::Set && (request.path.empty() || request.path.front() != '/'))
         return "the device path must be absolute, not '" + request.path + "'";
@@ -151,7 +112,7 @@ std::vector<std::string> joinValues(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         const bool takesNext = kValueOptions.count(arg) != 0 ||
                                (arg == "--save" && i + 1 < args.size() &&
-                                parseComName(args[i + 1]) != 0);
+                                vexlink::comNumber(args[i + 1]) != 0);
         if (takesNext && i + 1 < args.size()) {
             joined.push_back(arg + "=" + args[++i]);
         } else {
@@ -180,9 +141,12 @@ struct Given {
 void addPort(CLI::App& sub, Options& options) {
     sub.add_option("--port", options.port)->transform(validator(
         [](const std::string& value, std::string& reason) {
-            std::optional<std::string> parsed = parsePort(value);
-            if (!parsed) reason = std::string("--port wants ") + kPortWanted + ", not '" + value + "'";
-            return parsed;
+            const std::string name = vexlink::portName(value);
+            if (name.empty()) {
+                reason = std::string("--port wants ") + vexlink::kPortNameRule + ", not '" + value + "'";
+                return std::optional<std::string>();
+            }
+            return std::optional<std::string>(name);
         }));
 }
 
@@ -312,7 +276,7 @@ void addOptions(CLI::App& sub, Subcommand subcommand, Options& options, Given& g
         sub.add_option("--save", given.save)
             ->expected(0, 1)
             ->check(validator([](const std::string& value, std::string& reason) {
-                if (value.empty() || parseComName(value) != 0) return std::optional<std::string>(value);
+                if (value.empty() || vexlink::comNumber(value) != 0) return std::optional<std::string>(value);
                 reason = "--save wants COM1 to COM4, not '" + value + "'";
                 return std::optional<std::string>();
             }));
@@ -405,7 +369,7 @@ std::optional<std::string> crossCheck(Options& options, const Given& given) {
         if (options.ports.action != PortsAction::List && options.format != OutputFormat::Table)
             return "--format applies to the listing only";
     }
-    if (options.detect.save) options.detect.saveAs = given.save.empty() ? 0 : parseComName(given.save);
+    if (options.detect.save) options.detect.saveAs = given.save.empty() ? 0 : vexlink::comNumber(given.save);
     if (options.detect.save && !options.detect.all) return "--save applies only with --all";
     if (options.limit.count && options.limit.seconds) return "give --count or --seconds, not both";
     if (given.checksum && given.noChecksum) return "give --checksum or --no-checksum, not both";
