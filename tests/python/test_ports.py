@@ -39,7 +39,7 @@ def test_resolve(case, name, path, source, origin, fake_system, monkeypatch):
 
 
 def test_resolve_refuses_what_is_no_port_name():
-    for name in ("COM5", "com1", "ttyUSB0", ""):
+    for name in ("COM5", "COM01", "ttyUSB0", ""):
         with pytest.raises(ValueError):
             vexlink.resolve(name)
 

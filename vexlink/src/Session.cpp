@@ -143,21 +143,23 @@ bool Session::State::setModes() {
 
 bool Session::State::disconnect(bool keepOpen) {
     if (link == nullptr) return true;
+    // A port that a reconnection of another session on the same link closed is not closed again.
+    const bool open = link->CheckIfBusy() == 1;
+    const bool closing = open && !(keepOpen && attached != nullptr);
     if (stream) {
         counts = stream->Counts();
         stream->Stop();
         stream.reset();
-    } else if (link->GetTransMode() != kUponRequest[0] && speed != 0) {
+    }
+    // Back to 9600 first, so that tracker and port agree on the speed to the last byte of the
+    // goodbye (CloseCom puts the port's own settings back only as it closes).
+    if (closing && speed != 0 && link->GetCurrentSpeed() == 19200) link->Set9600();
+    if (open && speed != 0 && link->GetTransMode() != kUponRequest[0]) {
         link->SendToPort(kUponRequest);  // a failure shows in the close below
         link->SetTransMode(kUponRequest[0]);
     }
     bool closed = true;
-    if (!(keepOpen && attached != nullptr)) {
-        // Back to 9600 before the reset byte, so that tracker and port agree on the speed to
-        // the last byte (CloseCom puts the port's own settings back as it closes).
-        if (speed != 0 && link->GetCurrentSpeed() == 19200) link->Set9600();
-        closed = link->CloseCom(link->GetComHandle()) == 1;
-    }
+    if (closing) closed = link->CloseCom(link->GetComHandle()) == 1;
     link = nullptr;
     owned.reset();
     speed = 0;
@@ -275,11 +277,13 @@ Session::~Session() { state_->disconnect(true); }
 
 namespace {
 
-bool settingsHold(const std::string& port, const SessionSettings& settings, std::string& error) {
-    if (portName(port).empty()) {
-        error = "'" + port + "' is no port name: " + kPortNameRule;
-        return false;
-    }
+// A port name the library does not take is left for OpenCom to refuse, with its cause.
+std::string spelt(const std::string& port) {
+    const std::string name = portName(port);
+    return name.empty() ? port : name;
+}
+
+bool settingsHold(const SessionSettings& settings, std::string& error) {
     if (settings.sampling == Sampling::Continuous && !IsValidRate(settings.stream.rate)) {
         error = "the rate must be 5 to 75 samples per second in steps of 5, not " +
                 std::to_string(settings.stream.rate);
@@ -297,9 +301,9 @@ bool settingsHold(const std::string& port, const SessionSettings& settings, std:
 
 std::unique_ptr<Session> Session::Open(const std::string& port, const SessionSettings& settings,
                                        std::string& error) {
-    if (!settingsHold(port, settings, error)) return nullptr;
+    if (!settingsHold(settings, error)) return nullptr;
     auto state = std::make_unique<State>();
-    state->port = portName(port);
+    state->port = spelt(port);
     state->settings = settings;
     if (!state->connect(error)) return nullptr;
     return std::unique_ptr<Session>(new Session(std::move(state)));
@@ -307,9 +311,9 @@ std::unique_ptr<Session> Session::Open(const std::string& port, const SessionSet
 
 std::unique_ptr<Session> Session::Attach(Vexlink& link, const std::string& port,
                                          const SessionSettings& settings, std::string& error) {
-    if (!settingsHold(port, settings, error)) return nullptr;
+    if (!settingsHold(settings, error)) return nullptr;
     auto state = std::make_unique<State>();
-    state->port = portName(port);
+    state->port = spelt(port);
     state->settings = settings;
     state->attached = &link;
     if (!state->connect(error, true)) return nullptr;

@@ -197,6 +197,10 @@ enum class PortFault {
     SystemError,       // any other failure of the system: see osError
 };
 
+// "invalid name", "no port", "not found", "permission denied", "busy", "not serial",
+// "system console", "gone", "system error"; "" for None.
+VEXLINK_API const char* toString(PortFault fault);
+
 struct PortError {
     PortFault fault = PortFault::None;
     int osError = 0;     // the system's error code of the failed call (errno); 0 when none

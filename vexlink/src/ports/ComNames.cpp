@@ -1,4 +1,5 @@
-// Port names and the names of where a port's path came from, the same on every platform.
+// Port names, and the names of where a port's path came from and of why it did not open, the
+// same on every platform.
 #include <vexlink/Ports.h>
 
 #include "ports/ComName.h"
@@ -32,6 +33,22 @@ const char* toString(PortSource source) {
     case PortSource::Invalid: break;
     }
     return "invalid";
+}
+
+const char* toString(PortFault fault) {
+    switch (fault) {
+    case PortFault::None: return "";
+    case PortFault::InvalidName: return "invalid name";
+    case PortFault::NoPort: return "no port";
+    case PortFault::NotFound: return "not found";
+    case PortFault::PermissionDenied: return "permission denied";
+    case PortFault::Busy: return "busy";
+    case PortFault::NotSerial: return "not serial";
+    case PortFault::SystemConsole: return "system console";
+    case PortFault::Gone: return "gone";
+    case PortFault::SystemError: break;
+    }
+    return "system error";
 }
 
 }  // namespace vexlink
