@@ -226,3 +226,14 @@ def test_every_name_has_a_docstring():
             "__init__", "__enter__", "__exit__", "__next__", "__iter__")]
     missing = [repr(n) for n in names if not (getattr(n, "__doc__", None) or "").strip()]
     assert not missing
+
+
+def test_the_goodbye_goes_out_at_the_trackers_speed(simulator, tmp_path):
+    # The port was at 19200 bit/s before the open, the tracker at 9600: the reset byte on
+    # close must reach the tracker at 9600, before the port's own settings are put back.
+    sim = simulator("--pose", "1,2,3", "--port-speed", "19200")
+    with vexlink.Tracker(sim.path) as tracker:
+        tracker.read()
+    assert sim.wait_received(R)
+    judged = [line.split() for line in sim.log.read_text().splitlines() if " 0x52 " in line]
+    assert [fields[2:] for fields in judged] == [["9600", "understood"]], judged

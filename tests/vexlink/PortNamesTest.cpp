@@ -2,6 +2,7 @@
 // default), the map files as a user writes them, and changes to one mapping.
 #include "platform/CommApi.h"
 #include "ports/ComName.h"
+#include "PortNameTable.h"
 
 #include <FakeSystem.h>
 #include <ScriptedDevice.h>
@@ -212,3 +213,19 @@ TEST_F(PortNameTest, WritingFailsWithAReason) {
 }
 
 }  // namespace
+
+// The one table of names that the tool and the Python module run through too.
+TEST(PortNameTable, SpeltAndNumberedAsTheLibraryTakesThem) {
+    for (const auto& row : vexlink_test::readPortNameTable(VEXLINK_TEST_DATA_DIR "/port-names.tsv")) {
+        SCOPED_TRACE("'" + row.name + "'");
+        EXPECT_EQ(vexlink::portName(row.name), row.spelt);
+        EXPECT_EQ(vexlink::comNumber(row.name), row.portId);
+        EXPECT_EQ(vexlink::resolvePort(row.name).source == vexlink::PortSource::Invalid,
+                  row.spelt.empty());
+    }
+    // A NUL byte ends no name early: "COM3\0junk" and "/dev/x\0junk" are no names.
+    EXPECT_EQ(vexlink::portName(std::string_view("COM3\0junk", 9)), "");
+    EXPECT_EQ(vexlink::portName(std::string_view("/dev/x\0junk", 11)), "");
+    EXPECT_EQ(vexlink::resolvePort(std::string_view("/dev/x\0junk", 11)).source,
+              vexlink::PortSource::Invalid);
+}
