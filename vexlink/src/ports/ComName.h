@@ -1,10 +1,11 @@
 // The one parser of COM names, for the port names of every platform: "COM" and a number without
 // a leading zero, in any letter case. The port map and Linux know COM1..COM4; Windows names its
 // own ports COM1..COM255.
+//
+// Free of <vexlink/Vexlink.h>, so that a Win32 file that includes <windows.h> may use it too.
 #pragma once
 
-#include <vexlink/Ports.h>
-
+#include <cstddef>
 #include <string_view>
 
 namespace vexlink::ports {
@@ -12,7 +13,7 @@ namespace vexlink::ports {
 #if defined(_WIN32)
 inline constexpr int kHighestCom = 255;  // the highest COM number Windows gives a port
 #else
-inline constexpr int kHighestCom = kComPortCount;
+inline constexpr int kHighestCom = 4;  // kComPortCount of <vexlink/Ports.h>
 #endif
 
 // n of "COMn" for n from 1 to highest; 0 for any other name.

@@ -6,6 +6,10 @@
 
 namespace vexlink {
 
+#if !defined(_WIN32)
+static_assert(ports::kHighestCom == kComPortCount);
+#endif
+
 std::string portName(std::string_view name) {
     if (name.find('\0') != std::string_view::npos) return {};
     if (ports::isDevicePath(name)) return std::string(name);
