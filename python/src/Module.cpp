@@ -176,15 +176,18 @@ PYBIND11_MODULE(_vexlink, m) {
     py::class_<Tracker>(
         m, "Tracker",
         "A Korvisor tracker held on one port.\n\n"
-        "Tracker(port) opens port (\"COM1\"..\"COM4\", or a device path as str or path-like) and\n"
+        "Tracker(port) opens port (\"COM1\"..\"COM4\" in any letter case, or a device path as str\n"
+        "or path-like) and "
         "identifies the tracker. Raises PortError when the port cannot be opened and\n"
         "NoTrackerError when no tracker answers. A context manager: leaving the with block\n"
         "closes it, as close().")
         .def(py::init(
                  [](const py::object& port) { return std::make_unique<Tracker>(portName(port)); }),
              py::arg("port"), "Opens port and identifies the tracker on it (about 50 ms).")
-        .def_property_readonly("port", &Tracker::port,
-                               "The port's name as given (\"COMn\" after detect()).")
+        .def_property_readonly(
+            "port", &Tracker::port,
+            "The port's name as the library spells it: \"COM3\" for \"com3\", a device path as\n"
+            "given (\"COMn\" after detect()).")
         .def_property_readonly("closed", &Tracker::closed, "True once the tracker has been closed.")
         .def_property_readonly(
             "version", &Tracker::version,

@@ -80,6 +80,9 @@ void definePorts(py::module_& m) {
         .def_property_readonly(
             "name", [](const ResolvedPort& r) { return r.name; }, "The name as given.")
         .def_property_readonly(
+            "port_id", [](const ResolvedPort& r) { return vexlink::comNumber(r.name); },
+            "The link's port id for the name: 1..4 for COM1..COM4 (any letter case), else 0.")
+        .def_property_readonly(
             "path", [](const ResolvedPort& r) { return noneIfEmpty(r.path); },
             "The device path, or None when the name is mapped to no port.")
         .def_property_readonly(
@@ -122,13 +125,14 @@ void definePorts(py::module_& m) {
             }
             flushMessages();
             if (resolved.source == vexlink::PortSource::Invalid) {
-                throw py::value_error("not a port name: " + name +
-                                      " (use COM1 to COM4 or an absolute device path)");
+                throw py::value_error("not a port name: " + name + " (use " +
+                                      vexlink::kPortNameRule + ")");
             }
             return resolved;
         },
         py::arg("name"),
-        "What a port name stands for, as a ResolvedPort. COM1..COM4 resolve through, first\n"
+        "What a port name stands for, as a ResolvedPort. COM1..COM4 (in any letter case: com3 is\n"
+        "COM3) resolve through, first\n"
         "match winning: the environment variable VEXLINK_COMn (empty: no port), the user's map\n"
         "~/.config/vexlink/ports.conf, the system map /etc/vexlink/ports.conf, the default\n"
         "/dev/ttyS0../dev/ttyS3; an absolute path stands for itself. Raises ValueError for any\n"

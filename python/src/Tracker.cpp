@@ -4,6 +4,8 @@
 #include "Messages.h"
 #include "OpenFailure.h"
 
+#include <vexlink/Ports.h>
+
 #include <pybind11/pybind11.h>
 
 #include <chrono>
@@ -17,36 +19,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, the clock of time.monotonic()
 
-// Command letters this module sends itself through SendToPort.
-constexpr char kAsciiFrames = 'E';
-constexpr char kBinaryFrames = 'F';
-constexpr char kUponRequest = 'G';
-
-bool send(Vexlink& link, char command) {
-    char text[] = {command, '\0'};
-    return link.SendToPort(text) == 1;
-}
-
-// ReadFromPort shares one buffer among all objects: one read at a time in the process, also
-// from trackers on different Python threads.
-std::mutex readerMutex;
-
-// A failed read that came back at once (a device that has gone away) is made to last this
-// long, so that reading in a loop over a dead port never spins.
-constexpr auto kMinFailedReadTime = std::chrono::milliseconds(10);
-
-// Full body lengths: a failed read that got less did not come whole.
-constexpr int kAsciiBody = 19;
-constexpr int kBinaryBody = 6;
-constexpr int kBinaryBodyWithChecksum = 7;
-
 double seconds(Clock::time_point at) {
     return std::chrono::duration<double>(at.time_since_epoch()).count();
 }
 
+// The tracker held without sampling: the stream and the reads bring their own sessions.
+vexlink::SessionSettings holding() {
+    vexlink::SessionSettings settings;
+    settings.sampling = vexlink::Sampling::None;
+    settings.stream.speed = 0;
+    return settings;
+}
+
 }  // namespace
 
-Tracker::Tracker(const std::string& port) : port_(port) {
+Tracker::Tracker(const std::string& port) : port_(vexlink::portName(port).empty()
+                                                          ? port
+                                                          : vexlink::portName(port)) {
     struct Opened {
         bool ok = false;
         bool answered = false;  // the port opened; with ok false, nothing answered
@@ -56,17 +45,17 @@ Tracker::Tracker(const std::string& port) : port_(port) {
     try {
         opened = onLink([this] {
             Opened result;
-            if (link_.OpenCom(port_.c_str()) == 1) {
-                if (port_.size() == 4 && port_.compare(0, 3, "COM") == 0)
-                    link_.SetPortId(port_[3] - '0');
+            std::string error;
+            held_ = vexlink::Session::Open(port_, holding(), error);
+            if (held_) {
                 open_ = true;
                 result.ok = true;
                 return result;
             }
-            // Without a handle the port did not open; with one, nothing answered and the
-            // library has closed it again.
-            result.answered = link_.GetComHandle() != INVALID_HANDLE_VALUE;
-            if (!result.answered) result.failure = lastOpenFailure(port_);  // kept per thread
+            // A port failure is recorded (per thread); without one the port opened, nothing
+            // answered and the library has closed it again.
+            result.answered = vexlink::lastPortError().fault == vexlink::PortFault::None;
+            if (!result.answered) result.failure = lastOpenFailure(port_);
             return result;
         });
     } catch (py::error_already_set&) {
@@ -84,13 +73,17 @@ std::unique_ptr<Tracker> Tracker::detect() {
     Tracker& t = *tracker;
     // Ctrl-C leaves the probe running; whatever it opens, the tracker's destructor closes.
     const bool found = t.onLink([&t] {
-        const int number = t.link_.AutoDetectComPort();
-        if (number < 1 || number > 4) return false;
-        t.port_ = "COM" + std::to_string(number);
-        t.open_ = true;
-        return true;
+        for (int n = 1; n <= vexlink::kComPortCount; ++n) {
+            std::string error;
+            t.port_ = "COM" + std::to_string(n);
+            t.held_ = vexlink::Session::Open(t.port_, holding(), error);
+            if (t.held_) {
+                t.open_ = true;
+                return true;
+            }
+        }
+        return false;
     });
-    // "Korvisor not available" needs no telling: the result says so.
     discardMessages();
     return found ? std::move(tracker) : nullptr;
 }
@@ -120,75 +113,20 @@ void Tracker::close() {
 bool Tracker::closeNow() {
     if (!open_) return true;
     open_ = false;
-    // Back to upon-request sampling: by the stream's own stop, else by 'G' here, whatever mode
-    // a call cut short by Ctrl-C left.
-    if (stream_ != 0) {
-        endStream();
-        // A stream waiting for its tracker to come back has no port open.
-        if (link_.GetComHandle() == INVALID_HANDLE_VALUE) return true;
-    } else {
-        send(link_, kUponRequest);
-        link_.SetTransMode(kUponRequest);
-    }
-    return link_.CloseCom(link_.GetComHandle()) == 1;
+    endSampling();
+    // Back to upon-request sampling, to 9600 bit/s, and the reset byte, at the tracker's speed
+    // before the port's own settings are put back.
+    std::string error;
+    const bool closed = held_->Close(error);
+    held_.reset();
+    return closed;
 }
 
-bool Tracker::sendModes(bool ascii, bool checksum) {
-    const char format = ascii ? kAsciiFrames : kBinaryFrames;
-    if (formatSent_ != format) {
-        formatSent_.reset();
-        if (!send(link_, format)) return false;
-        link_.SetDataMode(format);
-        formatSent_ = format;
-    }
-    if (checksumSent_ != checksum) {
-        checksumSent_.reset();
-        if ((checksum ? link_.CheckSumOn() : link_.CheckSumOff()) != 1) return false;
-        checksumSent_ = checksum;
-    }
-    return true;
-}
-
-Sample Tracker::takeSample() {
-    const Clock::time_point before = Clock::now();
-    int result = 0;
-    {
-        std::lock_guard lock(readerMutex);
-        result = link_.ReadFromPort();
-    }
-    const Clock::time_point after = Clock::now();
-
-    Sample sample;
-    sample.time = seconds(after);
-    const bool ascii = link_.GetDataMode() != kBinaryFrames;
-    const int count = link_.GetBytesRead();
-    const unsigned char* buffer = link_.GetDataBuffer();
-
-    // What arrived: a binary frame as counted; an ASCII frame from its 'Y', which the count
-    // leaves out.
-    int length = count;
-    if (ascii) length = buffer[0] == 'Y' ? 1 + count : 0;
-    sample.raw.assign(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
-
-    if (result == 1) {
-        int pitch = 0, yaw = 0, roll = 0;
-        link_.Get_PYR(&pitch, &yaw, &roll);
-        sample.pitch = pitch;
-        sample.yaw = yaw;
-        sample.roll = roll;
-        sample.verdict = "good";
-        return sample;
-    }
-    const int fullBody =
-        ascii ? kAsciiBody : (link_.GetCheckStatus() ? kBinaryBodyWithChecksum : kBinaryBody);
-    if (count < fullBody) {
-        sample.verdict = "short frame";
-    } else {
-        sample.verdict = ascii ? "malformed" : "checksum error";
-    }
-    if (after - before < kMinFailedReadTime)
-        std::this_thread::sleep_until(before + kMinFailedReadTime);
-    return sample;
+void Tracker::endSampling() {
+    endStream();
+    std::string ignored;
+    if (session_) session_->Close(ignored);  // the port stays open
+    session_.reset();
 }
 
 std::string Tracker::version() {
@@ -196,7 +134,7 @@ std::string Tracker::version() {
     if (version_) return *version_;
     const std::optional<std::string> text = onLink([this]() -> std::optional<std::string> {
         endStream();  // a reply amid frames could not be told from them
-        const char* reply = link_.Get_Version();
+        const char* reply = link().Get_Version();
         if (reply == nullptr) return std::nullopt;
         return std::string(reply);
     });
@@ -209,23 +147,63 @@ std::string Tracker::version() {
 void Tracker::reset() {
     requireOpen();
     onLink([this] {
-        endStream();
-        const int done = link_.HardReset();
-        // The tracker is back at its power-on modes; the next read says what it wants.
-        formatSent_.reset();
-        checksumSent_.reset();
-        link_.SetTransMode(kUponRequest);
+        endSampling();
+        const int done = link().HardReset();
+        // The tracker is back at its power-on modes; the next read sets the modes it wants.
+        link().SetTransMode(vexlink::kUponRequest[0]);
         return done;
     });
     flushMessages();
 }
 
+namespace {
+
+Sample toSample(const vexlink::SessionSample& frame) {
+    Sample sample;
+    if (frame.verdict == vexlink::Verdict::Good) {
+        sample.pitch = frame.pitch;
+        sample.yaw = frame.yaw;
+        sample.roll = frame.roll;
+    }
+    sample.verdict = vexlink::toString(frame.verdict);
+    sample.time = seconds(frame.arrival);
+    sample.raw.assign(reinterpret_cast<const char*>(frame.bytes),
+                      static_cast<std::size_t>(frame.size));
+    return sample;
+}
+
+}  // namespace
+
 Sample Tracker::read(bool ascii, bool checksum) {
     requireOpen();
     const std::optional<Sample> sample = onLink([this, ascii, checksum]() -> std::optional<Sample> {
         endStream();
-        if (!sendModes(ascii, checksum)) return std::nullopt;
-        return takeSample();
+        // The reads' session sets the modes once; another format or checksum mode takes a new
+        // one.
+        if (session_ && (sessionSettings_.stream.ascii != ascii ||
+                         sessionSettings_.stream.checksum != checksum)) {
+            endSampling();
+        }
+        if (!session_) {
+            vexlink::SessionSettings settings;
+            settings.sampling = vexlink::Sampling::UponRequest;
+            settings.stream.ascii = ascii;
+            settings.stream.checksum = checksum;
+            settings.stream.speed = 0;
+            settings.lostAfter = vexlink::kNeverLost;  // every read stands alone
+            std::string error;
+            session_ = vexlink::Session::Attach(link(), port_, settings, error);
+            if (!session_) return std::nullopt;
+            sessionSettings_ = settings;
+        }
+        vexlink::SessionSample frame;
+        const vexlink::SessionEvent event =
+            session_->Next(frame, std::chrono::milliseconds(Vexlink::kReadBoundMs));
+        // A device that has gone ends the reads' session: the next read finds it out anew.
+        if (event != vexlink::SessionEvent::Sample) session_.reset();
+        if (event == vexlink::SessionEvent::Sample || event == vexlink::SessionEvent::Gone)
+            return toSample(frame);
+        return std::nullopt;
     });
     flushMessages();
     if (!sample) raiseError("cannot send the sampling modes to the tracker on " + port_);
@@ -245,31 +223,14 @@ void Tracker::stopStream(std::uint64_t id) {
 namespace {
 
 void checkStreamModes(const StreamModes& modes) {
-    if (modes.rate < 5 || modes.rate > 75 || modes.rate % 5 != 0) {
+    if (!vexlink::IsValidRate(modes.rate)) {
         throw py::value_error("rate must be one of 5, 10, ... 75 samples per second");
     }
-    if (modes.speed != 9600 && modes.speed != 19200)
-        throw py::value_error("speed must be 9600 or 19200");
+    if (!vexlink::IsValidSpeed(modes.speed)) throw py::value_error("speed must be 9600 or 19200");
 }
-
-}  // namespace
-
-// Continuous sampling through the library's streaming reader: each frame handed out as soon as
-// its last byte is in, stamped with the time that byte was read.
-
-namespace {
 
 // The longest a wait for the next frame goes on before Python's signal handlers run.
 constexpr std::chrono::milliseconds kFrameWaitSlice(PortWorker::kSignalCheckMs);
-
-const char* verdictText(vexlink::FrameVerdict verdict) {
-    switch (verdict) {
-    case vexlink::FrameVerdict::Good: return "good";
-    case vexlink::FrameVerdict::ChecksumError: return "checksum error";
-    case vexlink::FrameVerdict::Malformed: return "malformed";
-    }
-    return "malformed";
-}
 
 // A sample that only tells what happened to the tracker: no frame, no angles.
 Sample eventSample(const char* verdict) {
@@ -279,21 +240,10 @@ Sample eventSample(const char* verdict) {
     return sample;
 }
 
-Sample toSample(const vexlink::StreamSample& frame) {
-    Sample sample;
-    if (frame.verdict == vexlink::FrameVerdict::Good) {
-        sample.pitch = frame.pitch;
-        sample.yaw = frame.yaw;
-        sample.roll = frame.roll;
-    }
-    sample.verdict = verdictText(frame.verdict);
-    sample.time = seconds(frame.arrival);
-    sample.raw.assign(reinterpret_cast<const char*>(frame.bytes),
-                      static_cast<std::size_t>(frame.size));
-    return sample;
-}
-
 }  // namespace
+
+// Continuous sampling through the library's session: each frame handed out as soon as its last
+// byte is in, stamped with the time that byte was read.
 
 void Tracker::endStream() {
     if (stream_ == 0) return;
@@ -301,8 +251,8 @@ void Tracker::endStream() {
     std::string ignored;
     if (session_) session_->Close(ignored);  // sends 'G'; the port stays open
     session_.reset();
-    // A session that reconnected opened the port anew: the modes it had are gone.
-    if (link_.GetComHandle() == INVALID_HANDLE_VALUE) open_ = false;
+    // A stream still waiting for its tracker to come back has no port open.
+    if (link().CheckIfBusy() != 1) open_ = false;
 }
 
 void Tracker::center() {
@@ -314,24 +264,18 @@ std::uint64_t Tracker::startStream(const StreamModes& modes) {
     requireOpen();
     checkStreamModes(modes);
     const std::uint64_t id = onLink([this, modes]() -> std::uint64_t {
-        endStream();
+        endSampling();
         vexlink::SessionSettings settings;
         settings.stream.ascii = modes.ascii;
         settings.stream.checksum = modes.checksum;
         settings.stream.rate = modes.rate;
         settings.stream.speed = modes.speed;
         settings.reconnect = modes.reconnect;
-        // Without reconnect a silent tracker is waited for as long as the loop runs, as before.
-        if (!modes.reconnect) settings.lostAfter = std::chrono::hours(24 * 365);
-        // Starting sends the format, and for binary frames the checksum mode; a failed start
-        // may have sent some of them.
-        formatSent_.reset();
-        checksumSent_.reset();
+        // Without reconnect a silent tracker is waited for as long as the loop runs.
+        if (!modes.reconnect) settings.lostAfter = vexlink::kNeverLost;
         std::string error;
-        auto session = vexlink::PoseSession::Attach(link_, port_, settings, error);
+        auto session = vexlink::Session::Attach(link(), port_, settings, error);
         if (!session) return 0;
-        formatSent_ = modes.ascii ? kAsciiFrames : kBinaryFrames;
-        if (!modes.ascii) checksumSent_ = modes.checksum;
         vexlink::PoseSettings pose;
         pose.center = modes.center;
         pose.filter = modes.smooth ? vexlink::PoseFilter::Smooth : vexlink::PoseFilter::None;
@@ -340,6 +284,7 @@ std::uint64_t Tracker::startStream(const StreamModes& modes) {
             shaper_ = std::make_shared<vexlink::PoseShaper>(pose);
         }
         session_ = std::move(session);
+        sessionSettings_ = settings;
         streamReconnects_ = modes.reconnect;
         stream_ = ++lastStream_;
         return stream_;
@@ -351,7 +296,7 @@ std::uint64_t Tracker::startStream(const StreamModes& modes) {
 
 std::optional<Sample> Tracker::nextSample(std::uint64_t id) {
     for (;;) {
-        vexlink::StreamSample frame;
+        vexlink::SessionSample frame;
         std::optional<vexlink::SessionEvent> event;
         std::string reason;
         std::shared_ptr<vexlink::PoseShaper> shaper;
@@ -362,11 +307,6 @@ std::optional<Sample> Tracker::nextSample(std::uint64_t id) {
                 event = session_->Next(frame, kFrameWaitSlice);
                 if (event == vexlink::SessionEvent::Gone || event == vexlink::SessionEvent::Lost)
                     reason = session_->Reason();
-                if (event == vexlink::SessionEvent::Back) {
-                    // The port was opened anew: the modes are the stream's own again.
-                    formatSent_.reset();
-                    checksumSent_.reset();
-                }
                 // Gone without reconnect ends the stream (and raises below), as Ended does.
                 if (event == vexlink::SessionEvent::Ended ||
                     (event == vexlink::SessionEvent::Gone && !streamReconnects_)) {
@@ -381,7 +321,7 @@ std::optional<Sample> Tracker::nextSample(std::uint64_t id) {
         switch (*event) {
         case vexlink::SessionEvent::Sample: {
             Sample sample = toSample(frame);
-            if (frame.verdict == vexlink::FrameVerdict::Good && shaper) {
+            if (frame.verdict == vexlink::Verdict::Good && shaper) {
                 const vexlink::Pose p =
                     shaper->Shape(frame.pitch, frame.yaw, frame.roll, frame.arrival);
                 sample.pose = std::array<double, 3>{p.yaw, p.pitch, p.roll};
@@ -397,8 +337,7 @@ std::optional<Sample> Tracker::nextSample(std::uint64_t id) {
             flushMessages();
             if (event == vexlink::SessionEvent::Gone && !streamReconnects_)
                 raiseError("the device of " + port_ + " has gone away (unplugged or switched off)");
-            return eventSample(*event == vexlink::SessionEvent::Gone ? "device gone"
-                                                                      : "tracker lost");
+            return eventSample(vexlink::toString(frame.verdict));
         case vexlink::SessionEvent::Back:
             if (shaper) shaper->ResetFilter();
             return eventSample("reconnected");

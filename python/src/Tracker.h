@@ -1,5 +1,9 @@
 // A tracker held on one port: the object behind vexlink.Tracker.
 //
+// The library's sessions (<vexlink/Session.h>) do the work: one that holds the tracker from the
+// open to close() (and says goodbye at the tracker's speed), and over its link one for the
+// running stream or for reads upon request in the modes last asked for.
+//
 // Every call on the link runs on the tracker's own PortWorker (see there), one at a time, so
 // that the Python thread waiting for it answers Ctrl-C; only a stream's waits for its next
 // frame run on the Python thread itself (in short slices, with the GIL released), so that a
@@ -10,8 +14,7 @@
 #include "Sample.h"
 
 #include <vexlink/Pose.h>
-#include <vexlink/PoseStream.h>
-#include <vexlink/SampleStream.h>
+#include <vexlink/Session.h>
 #include <vexlink/Vexlink.h>
 
 #include <atomic>
@@ -36,7 +39,8 @@ struct StreamModes {
 
 class Tracker {
 public:
-    // Opens port (COM1..COM4 or an absolute device path) and identifies the tracker on it.
+    // Opens port (COM1..COM4 in any letter case, or an absolute device path) and identifies the
+    // tracker on it.
     // Raises PortError when the port does not open, NoTrackerError when nothing answers.
     explicit Tracker(const std::string& port);
     // Probes COM1..COM4 in turn; the tracker on the first that answers, or null.
@@ -87,19 +91,18 @@ private:
 
     // On the worker, holding linkMutex_:
     bool closeNow();
-    void endStream();                           // back to upon-request sampling, if streaming
-    bool sendModes(bool ascii, bool checksum);  // the format and checksum mode, when they differ
-    Sample takeSample();                        // one ReadFromPort, judged
+    void endStream();     // back to upon-request sampling, if streaming
+    void endSampling();   // ends the stream or the reads' session
+    Vexlink& link() { return *held_->Link(); }
 
-    Vexlink link_;
     std::string port_;
     std::atomic<bool> open_ = false;
-    std::optional<char> formatSent_;    // 'E' or 'F' as last sent; none: unknown to us
-    std::optional<bool> checksumSent_;  // checksum mode as last sent; none: unknown to us
+    std::unique_ptr<vexlink::Session> held_;  // the tracker, from the open to close()
+    std::unique_ptr<vexlink::Session> session_;  // over held_'s link: the stream, or reads
+    vexlink::SessionSettings sessionSettings_;   // session_'s
     std::optional<std::string> version_;
     std::uint64_t stream_ = 0;  // the stream running, 0 for none
     std::uint64_t lastStream_ = 0;
-    std::unique_ptr<vexlink::PoseSession> session_;  // the running stream, over link_
     std::shared_ptr<vexlink::PoseShaper> shaper_;    // its poses; shaperMutex_ guards the pointer
     std::mutex shaperMutex_;
     bool streamReconnects_ = false;  // the running stream waits through an unplug

@@ -1,7 +1,6 @@
 // vexlink stream: every good sample arrives at a UDP listener on 127.0.0.1 as six
 // little-endian doubles with the angles mapped to -180..179; failed samples send nothing.
 #include "CliProcess.h"
-#include "PoseMapping.h"
 #include "SimulatedTracker.h"
 #include "UdpListener.h"
 
@@ -35,8 +34,6 @@ std::string streamModeName(const testing::TestParamInfo<std::vector<std::string>
 class StreamModes : public testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(StreamModes, EveryGoodSampleIsOneDatagram) {
-    static_assert(vexlink_cli::toSignedDegrees(kTestPose.yaw) == 91);
-    static_assert(vexlink_cli::toSignedDegrees(kTestPose.pitch) == -160);
     SimulatedTracker tracker;
     UdpListener listener;
     std::vector<std::string> args = {

@@ -39,7 +39,7 @@ def test_resolve(case, name, path, source, origin, fake_system, monkeypatch):
 
 
 def test_resolve_refuses_what_is_no_port_name():
-    for name in ("COM5", "com1", "ttyUSB0", ""):
+    for name in ("COM5", "COM01", "ttyUSB0", ""):
         with pytest.raises(ValueError):
             vexlink.resolve(name)
 
@@ -65,3 +65,35 @@ def test_ports_lists_an_adapter_that_then_opens_by_its_com_name(simulator, fake_
     with vexlink.Tracker("COM3") as tracker:
         sample = read_good(tracker)
         assert (sample.pitch, sample.yaw, sample.roll) == (5, 6, 7)
+
+
+def port_name_table():
+    """The one table of port names that the library's and the tool's tests run through too."""
+    root = os.path.join(os.path.dirname(__file__), "..", "data", "port-names.tsv")
+    with open(root, encoding="utf-8") as table:
+        for line in table.read().splitlines():
+            if line.startswith("#"):
+                continue
+            name, spelt, port_id = line.split("\t")
+            yield name, (None if spelt == "-" else spelt), int(port_id)
+
+
+@pytest.mark.parametrize("name,spelt,port_id", list(port_name_table()))
+def test_the_port_name_table(name, spelt, port_id, simulator, tmp_path, monkeypatch):
+    if spelt is None:
+        with pytest.raises(ValueError):
+            vexlink.resolve(name)
+        with pytest.raises(vexlink.PortError) as refused:
+            vexlink.Tracker(name)
+        assert refused.value.fault == "invalid name"
+        return
+    assert vexlink.resolve(name).port_id == port_id
+    # The name opens the tracker it stands for, and the tracker says its name as spelt.
+    sim = simulator("--pose", "1,2,3")
+    if port_id:
+        monkeypatch.setenv("VEXLINK_COM%d" % port_id, sim.path)
+    else:
+        name = spelt = str(tmp_path / os.path.basename(name))  # a path of the same shape
+        os.symlink(sim.path, name)
+    with vexlink.Tracker(name) as tracker:
+        assert tracker.port == spelt

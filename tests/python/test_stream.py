@@ -39,7 +39,8 @@ def test_stream_in_each_format(simulator, ascii, checksum, speed):
         assert sim.wait_seen(bytes([0x87]) + H)  # rate 40, then continuous
         if speed == 19200:
             assert b"K" in sim.received()
-    assert sim.wait_received(G + R)
+    # Stopped, back at 9600 ('L') where it was switched, and reset.
+    assert sim.wait_received((G + b"L" + R) if speed == 19200 else (G + R))
 
 
 def test_stream_checksum_errors_and_garbage(simulator):
@@ -132,7 +133,7 @@ def test_ctrl_c_interrupts_within_100_ms_and_the_tracker_is_put_back(
                 timer.join()
     assert latency < 0.1 + 0.1  # 20 ms by design; slack for a loaded machine
     assert tracker.closed
-    assert wait_until(lambda: received().endswith(G + R))
+    assert wait_until(lambda: received().endswith(R))
 
 
 def test_ctrl_c_during_detection_leaves_no_port_held(simulator, silent_devices, monkeypatch):
@@ -160,7 +161,7 @@ def test_ctrl_c_during_detection_leaves_no_port_held(simulator, silent_devices, 
     finally:
         watcher.join()
     assert latency < 0.1 + 0.1
-    assert sim.wait_received(b"LGX" + G + R)
+    assert sim.wait_received(b"LGX" + R)
     vexlink.Tracker(sim.path).close()  # free again
 
 

@@ -74,7 +74,8 @@ def test_modes_are_sent_when_they_change(simulator):
         tracker.read()
         tracker.read(ascii=True)
         tracker.read(checksum=True)  # binary again, checksum on
-        assert sim.wait_received(b"LGX" b"FNS" b"S" b"ES" b"FMS")
+        # A change of either mode sends both (ASCII frames carry no checksum: 'N').
+        assert sim.wait_received(b"LGX" b"FNS" b"S" b"ENS" b"FMS")
 
 
 @pytest.mark.parametrize("options,read,verdict", [
@@ -186,7 +187,7 @@ def leave_mid_stream(tracker):
 
 
 @pytest.mark.parametrize("leave", [leave_normally, leave_by_exception, leave_mid_stream])
-def test_leaving_the_block_sends_g_then_r_and_closes(simulator, leave):
+def test_leaving_the_block_stops_resets_and_closes(simulator, leave):
     sim = simulator("--pose", "1,2,3")
     try:
         with vexlink.Tracker(sim.path) as tracker:
@@ -194,7 +195,7 @@ def test_leaving_the_block_sends_g_then_r_and_closes(simulator, leave):
     except LookupError:
         pass
     assert tracker.closed
-    assert sim.wait_received(G + R)
+    assert sim.wait_received((G + R) if leave is leave_mid_stream else (b"S" + R))
     with pytest.raises(ValueError):
         tracker.read()
     with vexlink.Tracker(sim.path):  # the port is free again
@@ -206,7 +207,7 @@ def test_close_and_collection_close_the_port(simulator):
     tracker = vexlink.Tracker(sim.path)
     tracker.close()
     tracker.close()  # closing twice does nothing more
-    assert sim.wait_received(G + R)
+    assert sim.wait_received(b"LGX" + R)
     time.sleep(0.05)
     assert sim.received().count(R) == 1
 
@@ -214,7 +215,7 @@ def test_close_and_collection_close_the_port(simulator):
     tracker.read()
     del tracker
     gc.collect()
-    assert sim.wait_received(b"S" + G + R)
+    assert sim.wait_received(b"S" + R)
 
 
 def test_every_name_has_a_docstring():
@@ -225,3 +226,14 @@ def test_every_name_has_a_docstring():
             "__init__", "__enter__", "__exit__", "__next__", "__iter__")]
     missing = [repr(n) for n in names if not (getattr(n, "__doc__", None) or "").strip()]
     assert not missing
+
+
+def test_the_goodbye_goes_out_at_the_trackers_speed(simulator, tmp_path):
+    # The port was at 19200 bit/s before the open, the tracker at 9600: the reset byte on
+    # close must reach the tracker at 9600, before the port's own settings are put back.
+    sim = simulator("--pose", "1,2,3", "--port-speed", "19200")
+    with vexlink.Tracker(sim.path) as tracker:
+        tracker.read()
+    assert sim.wait_received(R)
+    judged = [line.split() for line in sim.log.read_text().splitlines() if " 0x52 " in line]
+    assert [fields[2:] for fields in judged] == [["9600", "understood"]], judged

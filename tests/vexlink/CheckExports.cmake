@@ -1,5 +1,5 @@
 # Checks the dynamic symbols of libvexlink: every exported definition is a member of Vexlink or
-# of a public vexlink:: class (SampleStream, PoseShaper, PoseSession, Joystick), or a function
+# of a public vexlink:: class (SampleStream, PoseShaper, Session, Joystick), or a function
 # of the vexlink namespace (<vexlink/Ports.h>, <vexlink/Pose.h>, <vexlink/Capture.h>), and the
 # class header's inline accessors are among them.
 execute_process(COMMAND nm -D --defined-only -C ${LIBRARY}
@@ -18,7 +18,7 @@ foreach(line IN LISTS lines)
   if(name MATCHES "^([^(]* )?std::")
     continue()
   endif()
-  if(NOT name MATCHES "^(Vexlink|vexlink::SampleStream|vexlink::PoseShaper|vexlink::PoseSession|vexlink::Joystick)::" AND
+  if(NOT name MATCHES "^(Vexlink|vexlink::SampleStream|vexlink::PoseShaper|vexlink::Session|vexlink::Joystick)::" AND
      NOT name MATCHES "^vexlink::[A-Za-z]+(\\[abi:cxx11\\])?\\(")
     message(SEND_ERROR "exported but not part of the public API: ${name}")
   elseif(name MATCHES "^vexlink::platform::")
@@ -32,7 +32,7 @@ foreach(accessor GetPortId SetPortId GetSamplingRate GetCurrentSpeed SetSpeedFla
     message(SEND_ERROR "inline accessor not exported: ${accessor}")
   endif()
 endforeach()
-foreach(function comNumber toString resolvePort userPortMapPath systemPortMapPath readPortMap
+foreach(function comNumber portName describePort toString resolvePort userPortMapPath systemPortMapPath readPortMap
     setPortMapping removePortMapping listSerialDevices isSystemConsole stableDevicePath portHolders
     lastPortError describePortError)
   if(NOT symbols MATCHES "vexlink::${function}[[(]")

@@ -2,6 +2,7 @@
 // default), the map files as a user writes them, and changes to one mapping.
 #include "platform/CommApi.h"
 #include "ports/ComName.h"
+#include "PortNameTable.h"
 
 #include <FakeSystem.h>
 #include <ScriptedDevice.h>
@@ -40,26 +41,25 @@ protected:
     Messages messages;
 };
 
-// The one COM-name parser, with the bounds it is used with: COM1..COM4 exactly as written for
-// the port map and Linux (comNumber), COM1..COM255 in any letter case for Windows' own names.
+// The one COM-name parser, with the bounds it is used with: COM1..COM4 for the port map and
+// Linux (comNumber), COM1..COM255 for Windows' own names; any letter case for both.
 TEST(ComNames, OneParserForTheMapAndForWindows) {
-    using vexlink::ports::LetterCase;
     using vexlink::ports::parseComName;
     struct Case {
         const char* name;
-        int map;      // comNumber: 1..4, capitals
-        int windows;  // 1..255, any case
+        int map;      // comNumber: 1..4
+        int windows;  // 1..255
     };
     const Case cases[] = {
         {"COM1", 1, 1},     {"COM4", 4, 4},       {"COM5", 0, 5},           {"COM12", 0, 12},
-        {"COM255", 0, 255}, {"COM256", 0, 0},     {"COM99999999999", 0, 0}, {"com3", 0, 3},
-        {"Com2", 0, 2},     {"COM0", 0, 0},       {"COM01", 0, 0},          {"COM", 0, 0},
+        {"COM255", 0, 255}, {"COM256", 0, 0},     {"COM99999999999", 0, 0}, {"com3", 3, 3},
+        {"Com2", 2, 2},     {"COM0", 0, 0},       {"COM01", 0, 0},          {"COM", 0, 0},
         {"COM1:", 0, 0},    {"COM 1", 0, 0},      {"COM-1", 0, 0},          {"XCOM1", 0, 0},
         {"", 0, 0},         {"/dev/ttyS0", 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vexlink::comNumber(c.name), c.map) << c.name;
-        EXPECT_EQ(parseComName(c.name, 255, LetterCase::Any), c.windows) << c.name;
+        EXPECT_EQ(parseComName(c.name, 255), c.windows) << c.name;
     }
 }
 
@@ -213,3 +213,19 @@ TEST_F(PortNameTest, WritingFailsWithAReason) {
 }
 
 }  // namespace
+
+// The one table of names that the tool and the Python module run through too.
+TEST(PortNameTable, SpeltAndNumberedAsTheLibraryTakesThem) {
+    for (const auto& row : vexlink_test::readPortNameTable(VEXLINK_TEST_DATA_DIR "/port-names.tsv")) {
+        SCOPED_TRACE("'" + row.name + "'");
+        EXPECT_EQ(vexlink::portName(row.name), row.spelt);
+        EXPECT_EQ(vexlink::comNumber(row.name), row.portId);
+        EXPECT_EQ(vexlink::resolvePort(row.name).source == vexlink::PortSource::Invalid,
+                  row.spelt.empty());
+    }
+    // A NUL byte ends no name early: "COM3\0junk" and "/dev/x\0junk" are no names.
+    EXPECT_EQ(vexlink::portName(std::string_view("COM3\0junk", 9)), "");
+    EXPECT_EQ(vexlink::portName(std::string_view("/dev/x\0junk", 11)), "");
+    EXPECT_EQ(vexlink::resolvePort(std::string_view("/dev/x\0junk", 11)).source,
+              vexlink::PortSource::Invalid);
+}

@@ -6,10 +6,10 @@
 // above the platform layer would have to be repeated at each command, reader and stream.
 #include "Commands.h"
 #include "Report.h"
-#include "TrackerSession.h"
 
 #include <vexlink/Capture.h>
 #include <vexlink/PortTap.h>
+#include <vexlink/Ports.h>
 
 #include <cerrno>
 #include <chrono>
@@ -44,7 +44,7 @@ int runCapture(const Options& options) {
                "cannot write " + options.captureFile + ": " + std::strerror(errno));
         return kExitFailure;
     }
-    const std::string header = vexlink::CaptureHeader("a stream on " + describePort(options.port));
+    const std::string header = vexlink::CaptureHeader("a stream on " + vexlink::describePort(options.port));
     if (std::fputs(header.c_str(), capture.file) == EOF) capture.failed = true;
 
     vexlink::SetPortTap(record, &capture);

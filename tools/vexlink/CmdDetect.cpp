@@ -1,6 +1,5 @@
 #include "Commands.h"
 #include "Report.h"
-#include "TrackerSession.h"
 
 #include <vexlink/Ports.h>
 
@@ -70,7 +69,7 @@ int detectAll(const Options& options) {
     std::fprintf(
         stderr,
         "vexlink detect: trying each serial device in turn; each one tried is sent the tracker's "
-        "identification bytes ('L', 'G', 'X', and 'R' after), the system console and devices "
+        "identification bytes (and its reset byte after), the system console and devices "
         "in use are left alone\n");
     std::fflush(stderr);
     const auto devices = vexlink::listSerialDevices();
@@ -118,24 +117,26 @@ int detectAll(const Options& options) {
 int runDetect(const Options& options) {
     if (options.detect.all) return detectAll(options);
     const int messagesBefore = libraryMessageCount();
-    std::unique_ptr<TrackerSession> session = TrackerSession::detect();
-    if (!session) {
+    Vexlink link;
+    const int number = link.AutoDetectComPort();  // sets the port id itself
+    if (number < 1 || number > vexlink::kComPortCount) {
         // The library reports the scan's failure itself; add a reason only if it did not.
         if (libraryMessageCount() == messagesBefore) {
             report(options.subcommand, "no tracker answered on COM1 to COM4");
         }
         return kExitFailure;
     }
-    const char* version = session->link().Get_Version();
-    std::string error;
+    const std::string port = "COM" + std::to_string(number);
+    const char* version = link.Get_Version();
+    const std::string text = version != nullptr ? escapedText(version) : std::string();
+    const bool closed = link.CloseCom(link.GetComHandle()) == 1;
     if (version == nullptr) {
-        report(options.subcommand, "the version request to " + session->port() + " failed");
-        session->close(error);
+        report(options.subcommand, "the version request to " + port + " failed");
         return kExitFailure;
     }
-    std::printf("%s version %s\n", session->port().c_str(), escapedText(version).c_str());
-    if (!session->close(error)) {
-        report(options.subcommand, error);
+    std::printf("%s version %s\n", port.c_str(), text.c_str());
+    if (!closed) {
+        report(options.subcommand, "closing " + vexlink::describePort(port) + " failed");
         return kExitFailure;
     }
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;

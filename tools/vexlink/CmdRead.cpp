@@ -1,6 +1,6 @@
 #include "Commands.h"
 #include "Report.h"
-#include "SampledCommand.h"
+#include "Sampling.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,15 +25,15 @@ Consumed writeOut(Subcommand subcommand, const std::string& text) {
 }  // namespace
 
 int runRead(const Options& options) {
-    SampledCommand command;
-    command.before = [&] {
+    SamplingHooks hooks;
+    hooks.before = [&] {
         const std::string header = formatHeader(options.format);
         return header.empty() || writeOut(options.subcommand, header) != Consumed::Failed;
     };
-    command.consume = [&](const Sample& sample) {
+    hooks.consume = [&](const Sample& sample, const vexlink::SessionSample&) {
         return writeOut(options.subcommand, formatSample(options.format, sample));
     };
-    return runSampledCommand(options, command);
+    return runSampling(options, hooks);
 }
 
 }  // namespace vexlink_cli

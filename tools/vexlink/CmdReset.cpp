@@ -1,20 +1,25 @@
 #include "Commands.h"
 #include "Report.h"
-#include "TrackerSession.h"
+
+#include <vexlink/Session.h>
 
 #include <cstdio>
 
 namespace vexlink_cli {
 
 int runReset(const Options& options) {
+    vexlink::SessionSettings settings;
+    settings.sampling = vexlink::Sampling::None;
+    settings.stream.speed = 0;
     std::string error;
-    std::unique_ptr<TrackerSession> session = TrackerSession::open(options.port, error);
+    std::unique_ptr<vexlink::Session> session =
+        vexlink::Session::Open(options.port, settings, error);
     if (!session) {
         report(options.subcommand, error);
         return kExitFailure;
     }
-    session->link().HardReset();  // always reports success; only a failed close tells
-    if (!session->close(error)) {
+    session->Link()->HardReset();  // always reports success; only a failed close tells
+    if (!session->Close(error)) {
         report(options.subcommand, error);
         return kExitFailure;
     }

@@ -1,26 +1,18 @@
 #include "Commands.h"
 #include "ControlSocket.h"
 #include "Report.h"
-#include "SampledCommand.h"
+#include "Sampling.h"
 #include "StopSignal.h"
-#include "TrackerSession.h"
 #include "UdpPoseSender.h"
 
 #include <vexlink/Pose.h>
 #include <vexlink/PoseStream.h>
 
-#include <algorithm>
 #include <chrono>
 
 namespace vexlink_cli {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The longest a wait for a frame lasts before the loop looks at signals, the control socket
-// and its limits again.
-constexpr auto kWaitSlice = std::chrono::milliseconds(100);
 
 // Every output of the stream, and what went out through them.
 class Outputs {
@@ -121,89 +113,6 @@ void takeRecenterRequests(ControlSocket* control, vexlink::PoseShaper& shaper) {
     if (signal || socket) shaper.Recenter();
 }
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Continuous streaming through the library's session, which also brings the tracker back.
-int runContinuous(const Options& options, Outputs& outputs, vexlink::PoseShaper& shaper,
-                  ControlSocket* control) {
-    const Subcommand sub = options.subcommand;
-    vexlink::SessionSettings settings;
-    settings.stream.ascii = options.modes.ascii;
-    settings.stream.checksum = options.modes.checksum;
-    settings.stream.rate = options.modes.rate;
-    settings.stream.speed = options.modes.speed;
-    settings.reconnect = options.reconnect;
-    settings.lostAfter = std::chrono::milliseconds(static_cast<long>(kTrackerLostSeconds * 1000));
-    std::string error;
-    std::unique_ptr<vexlink::PoseSession> session =
-        vexlink::PoseSession::Open(options.port, settings, error);
-    if (!session) {
-        report(sub, error);
-        return kExitFailure;
-    }
-
-    SampleStats stats;
-    const Clock::time_point start = Clock::now();
-    vexlink::Pose last;
-    int status = kExitOk;
-    bool stopped = false;
-    vexlink::StreamSample frame;
-    for (;;) {
-        if (stopRequested()) {
-            stopped = true;
-            break;
-        }
-        if (options.limit.count && stats.samples >= *options.limit.count) break;
-        if (options.limit.seconds && secondsSince(start) >= *options.limit.seconds) break;
-        takeRecenterRequests(control, shaper);
-        auto slice = kWaitSlice;
-        if (options.limit.seconds) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::duration<double>(*options.limit.seconds - secondsSince(start)));
-            slice = std::clamp(left, std::chrono::milliseconds(1), slice);
-        }
-        const vexlink::SessionEvent event = session->Next(frame, slice);
-        if (event == vexlink::SessionEvent::Sample) {
-            ++stats.samples;
-            switch (frame.verdict) {
-            case vexlink::FrameVerdict::Good: ++stats.good; break;
-            case vexlink::FrameVerdict::ChecksumError: ++stats.checksumErrors; break;
-            case vexlink::FrameVerdict::Malformed: ++stats.malformed; break;
-            }
-            if (frame.verdict != vexlink::FrameVerdict::Good) continue;
-            last = shaper.Shape(frame.pitch, frame.yaw, frame.roll, frame.arrival);
-            outputs.send(sub, last, true);
-        } else if (event == vexlink::SessionEvent::Gone || event == vexlink::SessionEvent::Lost) {
-            outputs.tellAway(sub, last);
-            if (!options.reconnect) {
-                report(sub, session->Reason());
-                status = kExitFailure;
-                break;
-            }
-            report(sub, session->Reason() + "; trying it again every half second");
-        } else if (event == vexlink::SessionEvent::Back) {
-            shaper.ResetFilter();
-            report(sub, "the tracker on " + describePort(options.port) + " answers again" +
-                            (session->Speed() == 19200 ? "" : " (at 9600 bit/s)"));
-        } else if (event == vexlink::SessionEvent::Ended) {
-            status = kExitFailure;
-            break;
-        }
-    }
-    stats.seconds = secondsSince(start);
-    // Samples were taken and none was good: the stream did not do its job.
-    if (status == kExitOk && !stopped && stats.samples > 0 && stats.good == 0) status = kExitFailure;
-    if (!session->Close(error)) {
-        report(sub, error);
-        status = kExitFailure;
-    }
-    report(sub, summaryText(stats) + outputs.summary());
-    if (status == kExitOk && !outputs.succeeded()) status = kExitFailure;
-    return status;
-}
-
 }  // namespace
 
 int runStream(const Options& options) {
@@ -218,20 +127,22 @@ int runStream(const Options& options) {
     std::string controlError;
     std::unique_ptr<ControlSocket> control = ControlSocket::open(options.port, controlError);
 
-    if (options.modes.continuous) return runContinuous(options, outputs, shaper, control.get());
-
-    // Upon request: the request loop of read, with the stream's reconnection.
-    SampledCommand command;
-    command.consume = [&](const Sample& sample) {
-        takeRecenterRequests(control.get(), shaper);
+    // Poses from every good sample, in either sampling mode; the session brings the tracker
+    // back after it went away.
+    vexlink::Pose last;
+    SamplingHooks hooks;
+    hooks.idle = [&] { takeRecenterRequests(control.get(), shaper); };
+    hooks.consume = [&](const Sample& sample, const vexlink::SessionSample& frame) {
         if (sample.verdict != Verdict::Good) return Consumed::Ok;
-        outputs.send(options.subcommand,
-                     shaper.Shape(sample.pitch, sample.yaw, sample.roll, Clock::now()), true);
+        last = shaper.Shape(frame.pitch, frame.yaw, frame.roll, frame.arrival);
+        outputs.send(options.subcommand, last, true);
         return Consumed::Ok;
     };
-    command.succeeded = [&] { return outputs.succeeded(); };
-    command.extraSummary = [&] { return outputs.summary(); };
-    return runSampledCommand(options, command);
+    hooks.away = [&] { outputs.tellAway(options.subcommand, last); };
+    hooks.back = [&] { shaper.ResetFilter(); };
+    hooks.extraSummary = [&] { return outputs.summary(); };
+    hooks.succeeded = [&] { return outputs.succeeded(); };
+    return runSampling(options, hooks);
 }
 
 }  // namespace vexlink_cli

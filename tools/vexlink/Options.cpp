@@ -3,6 +3,7 @@
 #include "Help.h"
 
 #include <CLI/CLI.hpp>
+#include <vexlink/Ports.h>
 
 #include <algorithm>
 #include <cctype>
@@ -26,45 +27,11 @@ constexpr struct {
     {"ports", Subcommand::Ports},   {"center", Subcommand::Center},
 };
 
-#if defined(_WIN32)
-// "COMn" (n from 1 to 255, as Windows numbers its ports) in any letter case, normalised to upper
-// case; or a device path that starts with "\\.\".
+// A port name by the library's one rule, or nothing.
 std::optional<std::string> parsePort(const std::string& text) {
-    if (text.size() > 4 && text.compare(0, 4, "\\\\.\\") == 0) return text;
-    if (text.size() < 4 || text.size() > 6 || text[3] == '0') return std::nullopt;
-    for (int i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != "COM"[i]) return std::nullopt;
-    int number = 0;
-    for (std::size_t i = 3; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-        number = number * 10 + (text[i] - '0');
-    }
-    if (number > 255) return std::nullopt;
-    return "COM" + text.substr(3);
-}
-constexpr char kPortWanted[] = "COM1 to COM4 (or any COMn) or a \\\\.\\ device path";
-#else
-// "COM1".."COM4" in any letter case, normalised to upper case; or an absolute path.
-std::optional<std::string> parsePort(const std::string& text) {
-    if (!text.empty() && text.front() == '/') return text;
-    if (text.size() == 4 && std::toupper(static_cast<unsigned char>(text[0])) == 'C' &&
-        std::toupper(static_cast<unsigned char>(text[1])) == 'O' &&
-        std::toupper(static_cast<unsigned char>(text[2])) == 'M' && text[3] >= '1' &&
-        text[3] <= '4') {
-        return std::string("COM") + text[3];
-    }
-    return std::nullopt;
-}
-constexpr char kPortWanted[] = "COM1 to COM4 or an absolute device path";
-#endif
-
-// 1..4 for "COM1".."COM4" in any letter case; 0 otherwise.
-int parseComName(const std::string& text) {
-    const std::optional<std::string> port = parsePort(text);
-    // Only COM1..COM4 are map names (on Windows parsePort takes any COMn: COM12 is not COM1).
-    const bool mapName = port && port->size() == 4 && port->compare(0, 3, "COM") == 0 &&
-                         (*port)[3] >= '1' && (*port)[3] <= '4';
-    return mapName ? (*port)[3] - '0' : 0;
+    std::string name = vexlink::portName(text);
+    if (name.empty()) return std::nullopt;
+    return name;
 }
 
 // The positional words of `vexlink ports`: nothing, "set COMn PATH" or "unset COMn".
@@ -82,7 +49,7 @@ std::optional<std::string> parsePortsWords(const std::vector<std::string>& words
     } else {
         return "unexpected argument '" + verb + "' (ports takes set or unset)";
     }
-    request.com = parseComName(words[1]);
+    request.com = vexlink::comNumber(words[1]);
     if (request.com == 0) return "a COM name is COM1 to COM4, not '" + words[1] + "'";
     if (request.action == PortsAction::Set && (request.path.empty() || request.path.front() != '/'))
         return "the device path must be absolute, not '" + request.path + "'";
@@ -184,7 +151,7 @@ CLI::Option* perAxis(CLI::App& sub, const std::string& name, const std::string& 
 constexpr char kDestinations[] = "destinations";
 
 void addPort(CLI::App& sub, Options& options, bool required) {
-    valued<std::string>(sub, "--port", kPortWanted, parsePort,
+    valued<std::string>(sub, "--port", vexlink::kPortNameRule, parsePort,
                         [&options](std::string port) { options.port = std::move(port); })
         ->required(required);
 }
@@ -265,7 +232,7 @@ void addSubcommands(CLI::App& app, Options& options, std::vector<std::string>& p
             CLI::Option* all = sub.add_flag("--all", options.detect.all);
             valued<int>(sub, "--save", "COM1 to COM4",
                         [](const std::string& v) {
-                            const int com = v.empty() ? 0 : parseComName(v);
+                            const int com = v.empty() ? 0 : vexlink::comNumber(v);
                             return v.empty() || com != 0 ? std::optional<int>(com) : std::nullopt;
                         },
                         [&options](int com) {

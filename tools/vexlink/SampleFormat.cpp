@@ -8,16 +8,6 @@
 
 namespace vexlink_cli {
 
-const char* verdictText(Verdict verdict) {
-    switch (verdict) {
-    case Verdict::Good: return "good";
-    case Verdict::ChecksumError: return "checksum error";
-    case Verdict::ShortFrame: return "short frame";
-    case Verdict::Malformed: return "malformed";
-    }
-    return "?";
-}
-
 std::string formatHeader(OutputFormat format) {
     return format == OutputFormat::Csv ? "time,pitch,yaw,roll,verdict\n" : "";
 }
@@ -28,21 +18,21 @@ std::string formatSample(OutputFormat format, const Sample& sample) {
     if (format == OutputFormat::Csv) {
         if (good) {
             std::snprintf(line, sizeof line, "%.6f,%d,%d,%d,%s\n", sample.seconds, sample.pitch,
-                          sample.yaw, sample.roll, verdictText(sample.verdict));
+                          sample.yaw, sample.roll, vexlink::toString(sample.verdict));
         } else {
             std::snprintf(line, sizeof line, "%.6f,,,,%s\n", sample.seconds,
-                          verdictText(sample.verdict));
+                          vexlink::toString(sample.verdict));
         }
     } else if (good) {
         std::snprintf(line, sizeof line,
                       "{\"time\":%.6f,\"pitch\":%d,\"yaw\":%d,\"roll\":%d,\"verdict\":\"%s\"}\n",
                       sample.seconds, sample.pitch, sample.yaw, sample.roll,
-                      verdictText(sample.verdict));
+                      vexlink::toString(sample.verdict));
     } else {
         std::snprintf(
             line, sizeof line,
             "{\"time\":%.6f,\"pitch\":null,\"yaw\":null,\"roll\":null,\"verdict\":\"%s\"}\n",
-            sample.seconds, verdictText(sample.verdict));
+            sample.seconds, vexlink::toString(sample.verdict));
     }
     return line;
 }

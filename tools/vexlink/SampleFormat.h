@@ -3,13 +3,14 @@
 
 #include "Options.h"
 
+#include <vexlink/Session.h>
+
 #include <string>
 
 namespace vexlink_cli {
 
-enum class Verdict { Good, ChecksumError, ShortFrame, Malformed };
-
-const char* verdictText(Verdict verdict);  // "good", "checksum error", "short frame", "malformed"
+// The library's verdict, written with its text ("good", "checksum error", ...).
+using Verdict = vexlink::Verdict;
 
 struct Sample {
     double seconds = 0;  // since sampling began, monotonic clock

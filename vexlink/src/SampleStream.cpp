@@ -1,6 +1,7 @@
 // The streaming reader: sets the tracker streaming, then waits for and decodes its frames as
 // they come, through the scanner, with the port in the stream's hands until Stop.
 #include <vexlink/SampleStream.h>
+#include <vexlink/Session.h>
 
 #include "FrameScanner.h"
 #include "Protocol.h"
@@ -21,8 +22,7 @@ namespace {
 // byte, and no later hand-out, since the poll is waiting before the last byte arrives.
 constexpr int kPollAheadBytes = 2;
 
-bool validRate(int rate) { return rate >= 5 && rate <= 75 && rate % 5 == 0; }
-bool validSpeed(int speed) { return speed == 0 || speed == 9600 || speed == 19200; }
+bool validSpeed(int speed) { return speed == 0 || IsValidSpeed(speed); }
 
 }  // namespace
 
@@ -42,7 +42,7 @@ SampleStream::~SampleStream() { Stop(); }
 bool SampleStream::Start(const StreamSettings& settings) {
     State& s = *state_;
     if (s.streaming) Stop();
-    if (!validRate(settings.rate) || !validSpeed(settings.speed)) return false;
+    if (!IsValidRate(settings.rate) || !validSpeed(settings.speed)) return false;
     Vexlink& link = s.link;
     if (!s.port.begin(link.comHandle)) return false;
 

@@ -10,7 +10,7 @@
 //
 // The tap sees the bytes the library wrote (stamped just before the write, called once it
 // succeeded) and the bytes it read (stamped when they were read), whichever call moved them:
-// the link's commands and reads, a SampleStream or a PoseSession. It is called on the thread
+// the link's commands and reads, a SampleStream or a Session. It is called on the thread
 // doing the I/O, one call at a time; it must not block nor call back into the library.
 // SetPortTap waits for a call under way to return, so the context may be freed afterwards.
 #pragma once

@@ -1,8 +1,11 @@
 // Vexlink ports: what "COM1".."COM4" stand for, the serial devices present, the port map, and
 // why a port did not open.
 //
-// Port names. A port is named "COM1" to "COM4" or by an absolute device path. A COM name
-// resolves to a device path; the first of these that has an entry for it wins:
+// Port names. A port is named "COM1" to "COM4" or by an absolute device path. A COM name is
+// "COM" and its number without a leading zero, in any letter case: "com3" is "COM3" everywhere
+// (the tool, the Python module, the map files, OpenCom). "COM03", "COM5" and a relative path
+// name no port. A COM name resolves to a device path; the first of these that has an entry for
+// it wins:
 //   1. the environment variable VEXLINK_COMn (n = 1..4): its value; an empty value is "no port";
 //   2. the user's map, $XDG_CONFIG_HOME/vexlink/ports.conf (~/.config/vexlink/ports.conf when
 //      XDG_CONFIG_HOME is unset, empty or not absolute);
@@ -57,8 +60,28 @@ namespace vexlink {
 // Number of COM names: "COM1" to "COM4".
 inline constexpr int kComPortCount = 4;
 
-// 1..4 for "COM1".."COM4" (exactly those spellings), 0 for any other name.
+// The rule for a port name, as messages state it.
+#if defined(_WIN32)
+inline constexpr char kPortNameRule[] = "COM1 to COM4 (or any COMn) or a \\\\.\\ device path";
+#else
+inline constexpr char kPortNameRule[] = "COM1 to COM4 or an absolute device path";
+#endif
+
+// The name as the library spells it: "COMn" in capitals for a COM name in any letter case, a
+// device path as given; empty for a name that is neither (or holds a NUL byte). Windows takes
+// COM1..COM255.
+VEXLINK_API std::string portName(std::string_view name);
+
+// The link's port id for a name, 1..4 for COM1..COM4 in any letter case and 0 for any other
+// name (a device path, or on Windows COM5 and above). OpenCom sets no port id: a caller that
+// opens a port by name follows it with SetPortId:
+//     if (link.OpenCom(name) == 1) link.SetPortId(vexlink::comNumber(name));
+// The map files name their ports by it too.
 VEXLINK_API int comNumber(std::string_view name);
+
+// A port name for messages: a path as it is, a COM name with the device it resolves to,
+// "COM3 (/dev/ttyUSB0)", or "COM3 (no port)" when it is mapped to none.
+VEXLINK_API std::string describePort(std::string_view name);
 
 // ---- Resolving a name ------------------------------------------------------------------------
 
@@ -173,6 +196,10 @@ enum class PortFault {
     Gone,              // the device went away (unplugged while open or being opened)
     SystemError,       // any other failure of the system: see osError
 };
+
+// "invalid name", "no port", "not found", "permission denied", "busy", "not serial",
+// "system console", "gone", "system error"; "" for None.
+VEXLINK_API const char* toString(PortFault fault);
 
 struct PortError {
     PortFault fault = PortFault::None;

@@ -1,6 +1,6 @@
 // The backends' side of <vexlink/PortTap.h>: each backend's ReadFile, WriteFile and
 // StreamPort::readQueued hand the bytes they moved to tapBytes. The platform layer is the one
-// place every byte of every port passes (the link, a SampleStream and a PoseSession all read
+// place every byte of every port passes (the link, a SampleStream and a Session all read
 // and write through it), so the tap sits here and nowhere else.
 #pragma once
 

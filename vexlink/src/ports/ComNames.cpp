@@ -1,12 +1,30 @@
-// COM names and the names of where a port's path came from, the same on every platform.
+// Port names, and the names of where a port's path came from and of why it did not open, the
+// same on every platform.
 #include <vexlink/Ports.h>
 
 #include "ports/ComName.h"
 
 namespace vexlink {
 
-int comNumber(std::string_view name) {
-    return ports::parseComName(name, kComPortCount, ports::LetterCase::Exact);
+#if !defined(_WIN32)
+static_assert(ports::kHighestCom == kComPortCount);
+#endif
+
+std::string portName(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return {};
+    if (ports::isDevicePath(name)) return std::string(name);
+    const int n = ports::parseComName(name);
+    return n == 0 ? std::string() : "COM" + std::to_string(n);
+}
+
+int comNumber(std::string_view name) { return ports::parseComName(name, kComPortCount); }
+
+std::string describePort(std::string_view name) {
+    const ResolvedPort resolved = resolvePort(name);
+    const std::string spelt = portName(name).empty() ? std::string(name) : portName(name);
+    if (resolved.source == PortSource::Path || resolved.source == PortSource::Invalid)
+        return spelt;
+    return spelt + " (" + (resolved.path.empty() ? std::string("no port") : resolved.path) + ")";
 }
 
 const char* toString(PortSource source) {
@@ -19,6 +37,22 @@ const char* toString(PortSource source) {
     case PortSource::Invalid: break;
     }
     return "invalid";
+}
+
+const char* toString(PortFault fault) {
+    switch (fault) {
+    case PortFault::None: return "";
+    case PortFault::InvalidName: return "invalid name";
+    case PortFault::NoPort: return "no port";
+    case PortFault::NotFound: return "not found";
+    case PortFault::PermissionDenied: return "permission denied";
+    case PortFault::Busy: return "busy";
+    case PortFault::NotSerial: return "not serial";
+    case PortFault::SystemConsole: return "system console";
+    case PortFault::Gone: return "gone";
+    case PortFault::SystemError: break;
+    }
+    return "system error";
 }
 
 }  // namespace vexlink

@@ -3,6 +3,7 @@
 #include <vexlink/Ports.h>
 
 #include "platform/ComPaths.h"
+#include "ports/ComName.h"
 
 #include <cstdlib>
 
@@ -11,7 +12,8 @@ namespace vexlink {
 ResolvedPort resolvePort(std::string_view name) {
     ResolvedPort resolved;
     resolved.name = std::string(name);
-    if (!name.empty() && name[0] == '/') {
+    if (name.find('\0') != std::string_view::npos) return resolved;
+    if (ports::isDevicePath(name)) {
         resolved.path = resolved.name;
         resolved.source = PortSource::Path;
         return resolved;
@@ -19,7 +21,7 @@ ResolvedPort resolvePort(std::string_view name) {
     const int com = comNumber(name);
     if (com == 0) return resolved;
 
-    const std::string variable = "VEXLINK_" + resolved.name;
+    const std::string variable = "VEXLINK_COM" + std::to_string(com);
     if (const char* value = std::getenv(variable.c_str())) {
         resolved.path = value;
         resolved.source = PortSource::Environment;

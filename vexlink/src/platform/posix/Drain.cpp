@@ -23,6 +23,8 @@ int kernelOutputQueue(int fd) {
 
 OutputQueueProbe queueProbe = kernelOutputQueue;
 
+constexpr auto kPtyReaderTime = milliseconds(10);
+
 // One byte's time at the line's present speed; 1 ms when the speed cannot be read.
 Clock::duration lineByteTime(int fd) {
     termios t{};
@@ -59,10 +61,12 @@ bool waitUntilTransmitted(int fd, Clock::time_point deadline) {
     // tcdrain, which asks the driver, can wait without limit. The link writes one byte at a
     // time, each after the previous one left the kernel's queue, with pauses between commands,
     // so the chip holds at most about the last byte: two byte times at the line's speed let it
-    // out. A pseudo-terminal has no chip (it refuses the serial ioctls): nothing to wait for.
+    // out. A pseudo-terminal has no chip and reports no queue: its reader (a simulated tracker,
+    // which judges a byte by the speed set when it reads it) is given kPtyReaderTime to take the
+    // byte before the line settings change under it.
     serial_struct serial{};
-    if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return true;
-    SleepUntil(std::min(deadline, Clock::now() + 2 * lineByteTime(fd)));
+    const bool pty = ioctl(fd, TIOCGSERIAL, &serial) != 0;
+    SleepUntil(std::min(deadline, Clock::now() + (pty ? kPtyReaderTime : 2 * lineByteTime(fd))));
     return true;
 }
 

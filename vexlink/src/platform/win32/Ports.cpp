@@ -10,17 +10,14 @@
 
 namespace vexlink {
 
-namespace {
-constexpr int kHighestWindowsCom = 255;  // the highest COM number Windows gives a port
-}  // namespace
-
 ResolvedPort resolvePort(std::string_view name) {
     ResolvedPort resolved;
     resolved.name = std::string(name);
-    if (name.size() > 4 && name.substr(0, 4) == "\\\\.\\") {
+    if (name.find('\0') != std::string_view::npos) return resolved;
+    if (ports::isDevicePath(name)) {
         resolved.path = resolved.name;
         resolved.source = PortSource::Path;
-    } else if (const int n = ports::parseComName(name, kHighestWindowsCom, ports::LetterCase::Any)) {
+    } else if (const int n = ports::parseComName(name)) {
         resolved.path = "\\\\.\\COM" + std::to_string(n);
         resolved.source = PortSource::Default;
         resolved.origin = "Windows";  // the system's own name for the port

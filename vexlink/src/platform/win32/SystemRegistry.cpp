@@ -1,11 +1,10 @@
 // The serial ports the system knows, from the registry.
 #include "platform/win32/System.h"
+#include "ports/ComName.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 namespace vexlink::platform::win32 {
 
@@ -13,12 +12,8 @@ namespace {
 
 // The number of "COMn", or a number above every port's for any other name.
 unsigned long comOrder(const std::string& name) {
-    if (name.size() > 3 && _strnicmp(name.c_str(), "COM", 3) == 0) {
-        char* end = nullptr;
-        const unsigned long n = std::strtoul(name.c_str() + 3, &end, 10);
-        if (end && *end == '\0' && n > 0) return n;
-    }
-    return 0xFFFF'FFFFul;
+    const int n = ports::parseComName(name);
+    return n != 0 ? static_cast<unsigned long>(n) : 0xFFFF'FFFFul;
 }
 
 }  // namespace
