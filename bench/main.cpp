@@ -7,6 +7,8 @@
 //   --seconds S       seconds per streaming row (default 10)
 //   --console-seconds S  seconds of Continuous + Start in the console (default 10)
 //   --gyrodesk PATH   the console program (default: the one built alongside)
+//   --vexlink PATH    the vexlink program of the pose-latency rows (default: the one built
+//                     alongside), e.g. another build's, to compare two builds on one machine
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +51,8 @@ int usage(const char* why) {
         stderr,
         "usage: vexlink-bench [--quick] [--json PATH] [--only timing|streaming|latency|console]\n"
         "                     [--iterations N] [--seconds S] [--console-seconds S]"
-        " [--gyrodesk PATH]\n");
+        " [--gyrodesk PATH]\n"
+        "                     [--vexlink PATH]\n");
     return 2;
 }
 
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
         else if (arg == "--console-seconds" && (v = value()))
             settings.consoleSeconds = std::atof(v), consoleGiven = true;
         else if (arg == "--gyrodesk" && (v = value())) settings.gyrodesk = v;
+        else if (arg == "--vexlink" && (v = value())) settings.vexlink = v;
         else return usage(("unknown or incomplete argument " + arg).c_str());
     }
     if (settings.quick) {

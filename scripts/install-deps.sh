@@ -21,7 +21,7 @@ test     man-db appstream desktop-file-utils       # checks of the manual pages 
 test     librsvg2-bin                              # the scalable icon drawn, to compare with the PNGs
 test     systemd                                   # the user unit checked
 fuzz     clang libclang-rt-14-dev                  # libFuzzer fuzz targets
-bench    python3-serial                            # the pyserial reference loop
+bench    python3-serial strace                     # the pyserial reference loop; system calls a frame counted
 python   python3-dev pybind11-dev python3-pytest   # the Python module and its tests
 package  debhelper dpkg-dev lintian dh-python      # Debian packages (scripts/package-deb.sh)
 windows  cmake make zip g++-mingw-w64-x86-64-posix libcli11-dev # the Windows build (scripts/build-windows.sh)
