@@ -8,8 +8,6 @@
 #include "platform/Clock.h"
 #include "platform/StreamPort.h"
 
-#include <algorithm>
-
 namespace vexlink {
 
 namespace {
@@ -73,8 +71,9 @@ bool SampleStream::Start(const StreamSettings& settings) {
 // the frame length, with no call to change it). After a fault the scanner holds part of a
 // frame or needs the byte after one, asks for fewer, and is back in step after one frame. It
 // never asks for more than the next decision needs, so no frame is held back by the count.
-// It reads no more than that either: when it is late and the next frame has begun, that frame's
-// bytes stay queued and count towards the next wait, which keeps the count where it is.
+// A read takes all that is queued: when the reader is late, frames already whole are in hand
+// before the line can hang up and take them with it (the next frame's first bytes in hand then
+// cost one change of the count and one back).
 StreamResult SampleStream::Next(StreamSample& sample, std::chrono::milliseconds timeout) {
     State& s = *state_;
     if (!s.streaming) return StreamResult::NotStreaming;
@@ -96,8 +95,7 @@ StreamResult SampleStream::Next(StreamSample& sample, std::chrono::milliseconds 
         // On a time-out fewer bytes than asked for have come: take those too, without waiting,
         // so that they are in hand (a frame they complete is handed out) and none waits unseen.
         int got = 0;
-        const int want = std::min(s.scanner.needed(), s.scanner.room());
-        if (!s.port.readQueued(s.scanner.tail(), want, &got)) return lost();
+        if (!s.port.readQueued(s.scanner.tail(), s.scanner.room(), &got)) return lost();
         s.scanner.added(got, platform::Clock::now());
         if (waited == platform::StreamWait::TimedOut)
             return s.scanner.next(sample) ? StreamResult::Sample : StreamResult::TimedOut;
