@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -46,22 +48,49 @@ struct Run {
     std::array<double, 3> axisRms{};  // the same by axis: yaw, pitch, roll
     std::array<double, 3> axisLagMs{};
     double cpuUsPerSample = 0;
+    double wakeupsPerSample = 0;  // the times the program went to sleep and was woken again
     long delivered = 0;
     long sent = 0;
     bool ok = false;
 };
 
-// Nanoseconds the process has run on a CPU so far (its main thread's scheduler statistics:
-// exact, unlike the tick-based rusage figures); -1 once it has gone.
-double cpuNs(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/schedstat", static_cast<int>(pid));
-    FILE* f = std::fopen(path, "re");
-    if (!f) return -1;
+// What the process has cost so far, over all its threads: nanoseconds on a CPU (the scheduler's
+// statistics: exact, unlike the tick-based rusage figures) and voluntary context switches (each
+// a sleep the kernel woke it from: a wait that returned, or a poll woken by a byte that did
+// not yet make it ready). ns is -1 once the process has gone.
+struct TaskCost {
     double ns = -1;
-    if (std::fscanf(f, "%lf", &ns) != 1) ns = -1;
-    std::fclose(f);
-    return ns;
+    double sleeps = 0;
+};
+
+TaskCost taskCost(pid_t pid) {
+    TaskCost cost;
+    char dir[64];
+    std::snprintf(dir, sizeof dir, "/proc/%d/task", static_cast<int>(pid));
+    DIR* d = opendir(dir);
+    if (!d) return cost;
+    double ns = 0, sleeps = 0;
+    bool any = false;
+    while (const dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string task = std::string(dir) + "/" + e->d_name;
+        if (FILE* f = std::fopen((task + "/schedstat").c_str(), "re")) {
+            double v = 0;
+            if (std::fscanf(f, "%lf", &v) == 1) ns += v, any = true;
+            std::fclose(f);
+        }
+        if (FILE* f = std::fopen((task + "/status").c_str(), "re")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f)) {
+                long v = 0;
+                if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &v) == 1) sleeps += double(v);
+            }
+            std::fclose(f);
+        }
+    }
+    closedir(d);
+    if (any) cost = {ns, sleeps};
+    return cost;
 }
 
 int signedDegrees(int a) { return ((a + 180) % 360 + 360) % 360 - 180; }
@@ -90,8 +119,9 @@ Run runOne(const std::vector<std::string>& argv, korvisor::Simulator& sim, int s
     std::vector<std::pair<Clock::time_point, std::array<double, 3>>> received;
     int status = 0;
     rusage usage{};
-    // CPU time in the steady state, from the first datagram to the last, without start-up.
-    double cpuFirst = -1, cpuLast = -1;
+    // CPU time and wake-ups in the steady state, from the first datagram to the last, without
+    // start-up.
+    TaskCost costFirst, costLast;
     long cpuSamples = 0;
     for (;;) {
         pollfd p{sock, POLLIN, 0};
@@ -101,10 +131,10 @@ Run runOne(const std::vector<std::string>& argv, korvisor::Simulator& sim, int s
             const auto at = Clock::now();
             if (n == sizeof d) {
                 received.push_back({at, {d[3], d[4], d[5]}});
-                const double ns = cpuNs(pid);
-                if (ns >= 0) {
-                    if (cpuFirst < 0) cpuFirst = ns;
-                    else cpuLast = ns, ++cpuSamples;
+                const TaskCost cost = taskCost(pid);
+                if (cost.ns >= 0) {
+                    if (costFirst.ns < 0) costFirst = cost;
+                    else costLast = cost, ++cpuSamples;
                 }
             }
             continue;
@@ -175,10 +205,92 @@ Run runOne(const std::vector<std::string>& argv, korvisor::Simulator& sim, int s
     run.latency = summarize(latencies);
     run.delivered = static_cast<long>(received.size());
     run.sent = sentDuring;
-    run.cpuUsPerSample =
-        cpuSamples > 0 ? (cpuLast - cpuFirst) / 1000.0 / static_cast<double>(cpuSamples) : 0;
+    if (cpuSamples > 0) {
+        run.cpuUsPerSample = (costLast.ns - costFirst.ns) / 1000.0 / double(cpuSamples);
+        run.wakeupsPerSample = (costLast.sleeps - costFirst.sleeps) / double(cpuSamples);
+    }
     run.ok = WIFEXITED(status) && !latencies.empty();
     (void)seconds;
+    return run;
+}
+
+// System calls of the same job, counted from strace's trace of a separate run (its stops slow
+// the program, so the other figures come from the untraced runs): in the steady state, from
+// half a second after its first datagram to its last; each datagram is one send.
+struct SyscallRun {
+    long frames = 0;
+    long waits = 0;  // poll, select, sleeps: the calls that sleep until something happens
+    long reads = 0;
+    long ioctls = 0;
+    long all = 0;    // the above, the sends and anything else
+    bool ok = false;
+};
+
+constexpr const char* kStrace = "/usr/bin/strace";
+
+SyscallRun traceOne(std::vector<std::string> argv, int sock) {
+    SyscallRun run;
+    char path[] = "/tmp/vexlink-bench-trace-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return run;
+    close(fd);
+    argv.insert(argv.begin(), {kStrace, "-f", "-qq", "-ttt", "-o", path});
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+        unlink(path);
+        return run;
+    }
+    int status = 0;
+    for (;;) {  // the datagrams are only drained here: the trace counts them
+        pollfd p{sock, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char d[64];
+            (void)recv(sock, d, sizeof d, 0);
+            continue;
+        }
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+    }
+    struct Call {
+        double at;
+        std::string name;
+    };
+    std::vector<Call> calls;
+    double firstSend = -1, lastSend = -1;
+    if (FILE* f = std::fopen(path, "re")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, f)) {
+            int pidField = 0, used = 0;
+            double at = 0;
+            char name[64];
+            if (std::sscanf(line, "%d %lf %63[a-z0-9_]%n", &pidField, &at, name, &used) != 3 ||
+                line[used] != '(')
+                continue;  // signals, exits, and the second halves of interrupted calls
+            const std::string n = name;
+            if (n == "sendto" || n == "sendmsg" || n == "send") {
+                if (firstSend < 0) firstSend = at;
+                lastSend = at;
+            }
+            calls.push_back({at, n});
+        }
+        std::fclose(f);
+    }
+    unlink(path);
+    for (const Call& c : calls) {
+        if (firstSend < 0 || c.at <= firstSend + 0.5 || c.at > lastSend) continue;
+        const std::string& n = c.name;
+        if (n == "sendto" || n == "sendmsg" || n == "send") ++run.frames;
+        else if (n == "ppoll" || n == "poll" || n == "pselect6" || n == "select" ||
+                 n == "epoll_wait" || n == "epoll_pwait" || n == "clock_nanosleep" ||
+                 n == "nanosleep")
+            ++run.waits;
+        else if (n == "read") ++run.reads;
+        else if (n == "ioctl") ++run.ioctls;
+        ++run.all;
+    }
+    run.ok = WIFEXITED(status) && run.frames > 0;
     return run;
 }
 
@@ -235,8 +347,15 @@ void filterRows(const Settings& settings, korvisor::Simulator& sim, int sock,
 std::vector<Section> poseLatencySections(const Settings& settings, bool filterOnly) {
     Section section{
         "Pose latency: frame's last byte written -> datagram received (rate 75, binary + checksum)",
-        {"median ms", "p99 ms", "max ms", "CPU us/sample", "delivered", "sent", "goal"},
-        {3, 3, 3, 1, 0, 0, 0},
+        {"median ms", "p99 ms", "max ms", "CPU us/sample", "wake-ups/frame", "delivered", "sent",
+         "goal"},
+        {3, 3, 3, 1, 2, 0, 0, 0},
+        {}};
+    Section calls{
+        "System calls a frame: the same job under strace, steady state (rate 75, binary + "
+        "checksum)",
+        {"waits", "reads", "ioctls", "all", "frames"},
+        {2, 2, 2, 2, 0},
         {}};
     Section age{
         "Pose age: frame's first byte written -> pose received (rate 75; ours at its defaults)",
@@ -249,11 +368,12 @@ std::vector<Section> poseLatencySections(const Settings& settings, bool filterOn
                    {3, 3, 3, 3, 1, 1, 1, 1, 0, 0},
                    {}};
     std::vector<Section> out;
-    if (!filterOnly) out = {section, age};
+    if (!filterOnly) out = {section, calls, age};
     if (settings.vexlink.empty() || settings.pyserialScript.empty()) {
         out.push_back(filter);
         return out;
     }
+    const bool traced = !filterOnly && access(kStrace, X_OK) == 0;
     const double seconds = std::max(settings.streamSeconds, 3.0);
 
     const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -266,8 +386,19 @@ std::vector<Section> poseLatencySections(const Settings& settings, bool filterOn
     const std::string udpPort = std::to_string(ntohs(addr.sin_port));
 
     Run refAt9600;
-    for (int speed : {9600, 19200}) {
-        korvisor::Simulator sim;
+    // The last run hands bytes on in packets 1 ms apart, as a USB adapter in low-latency mode
+    // does: a frame comes in a few chunks instead of byte by byte.
+    const struct {
+        int speed;
+        int packetMs;
+    } lines[] = {{9600, 0}, {19200, 0}, {19200, 1}};
+    for (const auto& line : lines) {
+        const int speed = line.speed;
+        const std::string name =
+            std::to_string(speed) + " bit/s" + (line.packetMs ? ", 1 ms packets" : "");
+        korvisor::Options options;
+        options.adapterLatencyMs = line.packetMs;
+        korvisor::Simulator sim(options);
         sim.start();
         const std::string path = sim.devicePath();
         const std::string secs = std::to_string(seconds);
@@ -282,8 +413,22 @@ std::vector<Section> poseLatencySections(const Settings& settings, bool filterOn
                 "127.0.0.1:" + udpPort, "--seconds", secs};
             if (speed == 9600) args.insert(args.end(), {"--speed", "9600"});
             Run ours = runOne(args, sim, sock, seconds);
+            if (traced) {
+                const auto addCalls = [&](const std::string& who, const SyscallRun& t) {
+                    const double n = t.frames > 0 ? double(t.frames) : 1.0;
+                    calls.rows.push_back(Row{who + ", " + name,
+                                             {t.waits / n, t.reads / n, t.ioctls / n, t.all / n,
+                                              double(t.frames)},
+                                             t.ok ? "" : "did not run under strace"});
+                };
+                addCalls("vexlink stream", traceOne(args, sock));
+                addCalls("pyserial loop",
+                         traceOne({"/usr/bin/python3", settings.pyserialScript, path,
+                                   std::to_string(speed), udpPort, secs},
+                                  sock));
+            }
             if (speed == 9600) refAt9600 = ref;
-            if (speed == 19200) {
+            if (speed == 19200 && line.packetMs == 0) {
                 const bool met = ours.ok && ours.age.median <= kAgeGoalMs;
                 age.rows.push_back(
                     Row{"vexlink stream, defaults (19200 bit/s)",
@@ -303,20 +448,25 @@ std::vector<Section> poseLatencySections(const Settings& settings, bool filterOn
                 "goal: median <= 0.2 ms, p99 <= 1 ms, no worse than pyserial; CPU <= 1/10 of "
                 "pyserial's; no frame lost";
             section.rows.push_back(Row{
-                "vexlink stream, " + std::to_string(speed) + " bit/s",
+                "vexlink stream, " + name,
                 {ours.latency.median, ours.latency.p99, ours.latency.max, ours.cpuUsPerSample,
-                 double(ours.delivered), double(ours.sent), std::string(met ? "met" : "MISSED")},
+                 ours.wakeupsPerSample, double(ours.delivered), double(ours.sent),
+                 std::string(met ? "met" : "MISSED")},
                 note});
             section.rows.push_back(
-                Row{"pyserial loop, " + std::to_string(speed) + " bit/s",
+                Row{"pyserial loop, " + name,
                     {ref.latency.median, ref.latency.p99, ref.latency.max, ref.cpuUsPerSample,
-                     double(ref.delivered), double(ref.sent), std::string("-")},
+                     ref.wakeupsPerSample, double(ref.delivered), double(ref.sent),
+                     std::string("-")},
                     ref.ok ? "reference (Debian's python3-serial)" : "reference did not run"});
         }
-        filterRows(settings, sim, sock, udpPort, speed, seconds, filter);
+        if (line.packetMs == 0) filterRows(settings, sim, sock, udpPort, speed, seconds, filter);
     }
     close(sock);
-    if (!filterOnly) out = {section, age};
+    if (!filterOnly) {
+        if (!traced) calls.rows.push_back(Row{"(strace is not installed)", {}, ""});
+        out = {section, calls, age};
+    }
     out.push_back(filter);
     return out;
 }

@@ -8,6 +8,8 @@
 //   --seconds S       seconds per streaming row (default 10)
 //   --console-seconds S  seconds of Continuous + Start in the console (default 10)
 //   --gyrodesk PATH   the console program (default: the one built alongside)
+//   --vexlink PATH    the vexlink program of the pose-latency rows (default: the one built
+//                     alongside), e.g. another build's, to compare two builds on one machine
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +52,8 @@ int usage(const char* why) {
                  "usage: vexlink-bench [--quick] [--json PATH]\n"
                  "                     [--only timing|streaming|latency|filter|console]\n"
                  "                     [--iterations N] [--seconds S] [--console-seconds S]"
-                 " [--gyrodesk PATH]\n");
+                 " [--gyrodesk PATH]\n"
+                 "                     [--vexlink PATH]\n");
     return 2;
 }
 
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
         else if (arg == "--console-seconds" && (v = value()))
             settings.consoleSeconds = std::atof(v), consoleGiven = true;
         else if (arg == "--gyrodesk" && (v = value())) settings.gyrodesk = v;
+        else if (arg == "--vexlink" && (v = value())) settings.vexlink = v;
         else return usage(("unknown or incomplete argument " + arg).c_str());
     }
     if (settings.quick) {

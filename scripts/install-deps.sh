@@ -21,7 +21,7 @@ test     man-db appstream desktop-file-utils       # checks of the manual pages 
 test     librsvg2-bin                              # the scalable icon drawn, to compare with the PNGs
 test     systemd                                   # the user unit checked
 fuzz     clang libclang-rt-14-dev                  # libFuzzer fuzz targets
-bench    python3-serial                            # the pyserial reference loop
+bench    python3-serial strace                     # the pyserial reference loop; system calls a frame counted
 python   python3-dev pybind11-dev python3-pytest   # the Python module and its tests
 python   build-essential cmake pkg-config libevdev-dev libcli11-dev # pip install ./python: its setup.py builds the library and module with CMake
 python   python3-setuptools python3-wheel python3-pybind11 # ... offline, with the build tools of Debian (pip --no-build-isolation)

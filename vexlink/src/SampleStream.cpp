@@ -9,18 +9,9 @@
 #include "platform/Clock.h"
 #include "platform/StreamPort.h"
 
-#include <algorithm>
-
 namespace vexlink {
 
 namespace {
-
-// A pseudo-terminal or UART wakes a waiting reader for every byte it receives (the kernel then
-// finds the frame still incomplete and lets it sleep again). Once a frame has begun, its
-// remaining bytes take a known time on the line, so the reader sleeps through all but the last
-// kPollAheadBytes of them and polls only for those: a few wake-ups a frame instead of one a
-// byte, and no later hand-out, since the poll is waiting before the last byte arrives.
-constexpr int kPollAheadBytes = 2;
 
 bool validSpeed(int speed) { return speed == 0 || IsValidSpeed(speed); }
 
@@ -68,47 +59,46 @@ bool SampleStream::Start(const StreamSettings& settings) {
         return false;
     }
     link.SetTransMode(protocol::kContinuous[0]);
-    s.port.readLineSpeed();
     s.settings = settings;
     s.scanner.reset(settings.ascii, settings.checksum);
     s.streaming = true;
     return true;
 }
 
+// The wait asks for the bytes the scanner needs before it can decide anything: between frames
+// that is a whole frame, so in step with the stream the port wakes the reader once, when a
+// frame's last byte has come, and one read takes the frame (the port's wake-up count stays at
+// the frame length, with no call to change it). After a fault the scanner holds part of a
+// frame or needs the byte after one, asks for fewer, and is back in step after one frame. It
+// never asks for more than the next decision needs, so no frame is held back by the count.
+// A read takes all that is queued: when the reader is late, frames already whole are in hand
+// before the line can hang up and take them with it (the next frame's first bytes in hand then
+// cost one change of the count and one back).
 StreamResult SampleStream::Next(StreamSample& sample, std::chrono::milliseconds timeout) {
     State& s = *state_;
     if (!s.streaming) return StreamResult::NotStreaming;
     const auto deadline = platform::Clock::now() + timeout;
+    const auto lost = [&s] {
+        s.port.end();
+        s.streaming = false;
+        return StreamResult::DeviceGone;
+    };
     for (;;) {
         if (s.scanner.next(sample)) return StreamResult::Sample;
-        int wake = s.scanner.needed();
-        const auto byteTime = s.port.byteTime();
-        if (s.scanner.pending() == 0) {
-            wake = 1;  // between frames: the first byte starts the frame's clock
-        } else if (byteTime > platform::Clock::duration::zero() && wake > kPollAheadBytes) {
-            const auto until =
-                std::min(deadline, s.scanner.lastArrival() + byteTime * (wake - kPollAheadBytes));
-            if (until > platform::Clock::now()) {
-                platform::SleepUntil(until);
-                wake = 1;  // what came meanwhile is queued: take it at once
-            }
-        }
-        switch (s.port.wait(wake, deadline)) {
-        case platform::StreamWait::Ready: break;
-        case platform::StreamWait::TimedOut: return StreamResult::TimedOut;
+        const platform::StreamWait waited = s.port.wait(s.scanner.needed(), deadline);
+        switch (waited) {
+        case platform::StreamWait::Ready:
+        case platform::StreamWait::TimedOut: break;
         case platform::StreamWait::Interrupted: return StreamResult::Interrupted;
-        case platform::StreamWait::Gone:
-            s.port.end();
-            s.streaming = false;
-            return StreamResult::DeviceGone;
+        case platform::StreamWait::Gone: return lost();
         }
+        // On a time-out fewer bytes than asked for have come: take those too, without waiting,
+        // so that they are in hand (a frame they complete is handed out) and none waits unseen.
         int got = 0;
-        if (!s.port.readQueued(s.scanner.tail(), s.scanner.room(), &got)) {
-            s.port.end();
-            s.streaming = false;
-            return StreamResult::DeviceGone;
-        }
+        if (!s.port.readQueued(s.scanner.tail(), s.scanner.room(), &got)) return lost();
         s.scanner.added(got, platform::Clock::now());
+        if (waited == platform::StreamWait::TimedOut)
+            return s.scanner.next(sample) ? StreamResult::Sample : StreamResult::TimedOut;
     }
 }
 

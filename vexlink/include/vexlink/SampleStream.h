@@ -29,12 +29,13 @@
 //     stream.Stop();                             // 'G': back to upon-request sampling
 //     link.CloseCom(link.GetComHandle());        // 'R' and close
 //
-// Waiting. Next waits in the kernel (poll) for the first byte of a frame; once a frame has
-// begun, the rest of it takes a known time on the line, so Next sleeps through all but its last
-// two bytes and then polls with the terminal's wake-up held until the bytes still missing are
-// queued (VMIN): a few wake-ups a frame instead of one per byte, and the frame is handed out as
-// its last byte is read, stamped with the monotonic time of that read. Every wait is bounded by
-// Next's time-out; no loop spins. Frames already complete in the buffer are handed out at once.
+// Waiting. Next waits in the kernel (poll) with the terminal's wake-up held until the bytes it
+// needs are queued (VMIN): in step with the stream that is a whole frame, so a frame costs one
+// wake-up and one read, and it is handed out as its last byte is read, stamped with the
+// monotonic time of that read. After a fault it asks for the bytes that complete the frame
+// begun, and is back in step after that frame. Every wait is bounded by Next's time-out (bytes
+// that came before it, short of a frame, are read then too); no loop spins. Frames already
+// complete in the buffer are handed out at once.
 // On Windows the wait for the bytes still missing is one read of exactly those bytes under a
 // total time-out alone, which the driver completes as the last of them arrives (its counterpart
 // of VMIN); the link's own time-outs are put back when the stream stops.

@@ -29,18 +29,16 @@ public:
 
     // Sleeps until at least `bytes` bytes (1..255) are queued, the device goes, a signal comes
     // or the deadline passes. On a terminal the kernel holds the wake-up until that many bytes
-    // have come (VMIN with VTIME 0, which poll honours), so a frame costs one wake-up. On
-    // Windows a read of those bytes under a total time-out alone does the same (its bytes are
-    // kept for readQueued).
+    // have come (VMIN with VTIME 0, which poll honours), so a frame costs one wake-up; VMIN is
+    // changed only when a different count is asked for, so a reader asking for whole frames
+    // makes no terminal call per frame. On Windows a read of those bytes under a total time-out
+    // alone does the same (its bytes are kept for readQueued). After TimedOut fewer bytes than
+    // asked for may be queued: readQueued takes them.
     StreamWait wait(int bytes, Clock::time_point deadline);
     // Reads what is queued, at most n bytes, without waiting. false when the device has gone.
     bool readQueued(unsigned char* into, int n, int* got);
 
     bool lowLatency() const { return lowLatency_; }
-    // The time one byte takes on the line at the port's present speed (vexlink::byteTime); zero
-    // when the port does not tell (no terminal). Read again after a speed change.
-    void readLineSpeed();
-    Clock::duration byteTime() const { return byteTime_; }
 
 private:
 #if defined(_WIN32)
@@ -58,7 +56,6 @@ private:
 #endif
     bool lowLatency_ = false;    // the driver is in low-latency mode (since the open, or begin)
     bool clearLatency_ = false;  // begin put it there: end clears it
-    Clock::duration byteTime_{};
 };
 
 #if !defined(_WIN32)

@@ -32,14 +32,6 @@ void StreamPort::end() {
     fd_ = -1;
 }
 
-void StreamPort::readLineSpeed() {
-    byteTime_ = {};
-    termios t{};
-    if (fd_ < 0 || !terminal_ || tcgetattr(fd_, &t) != 0) return;
-    const int bps = lineSpeed(t);
-    byteTime_ = std::chrono::duration_cast<Clock::duration>(vexlink::byteTime(bps));
-}
-
 void StreamPort::setWakeCount(int bytes) {
     bytes = std::clamp(bytes, 1, 255);
     if (!terminal_ || bytes == wakeCount_) return;

@@ -47,13 +47,6 @@ void StreamPort::end() {
     heldCount_ = 0;
 }
 
-void StreamPort::readLineSpeed() {
-    byteTime_ = {};
-    win32::LineState line;
-    if (device_ && win32::getLine(device_, line))
-        byteTime_ = std::chrono::duration_cast<Clock::duration>(vexlink::byteTime(line.baudRate));
-}
-
 StreamWait StreamPort::wait(int bytes, Clock::time_point deadline) {
     if (!device_) return StreamWait::Gone;
     bytes = std::clamp(bytes, 1, static_cast<int>(sizeof held_));
