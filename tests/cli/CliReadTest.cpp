@@ -177,6 +177,27 @@ INSTANTIATE_TEST_SUITE_P(
                         "LostBytes", korvisor::Faults{.dropByteEvery = 7}, {}, "short frame"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
+// Stray bytes ahead of each requested frame: with the checksum on, the frames are found behind
+// them, and none is called good with shifted angles or fails its checksum. (A loaded machine
+// may let a reply come too late: a short frame.)
+TEST(ReadStrayBytes, RequestedFramesWithAChecksumAreFoundBehindThem) {
+    SimulatedTracker tracker(trackerOptions(korvisor::Faults{.garbageBetweenFrames = true}));
+    const CliResult r = runCli({"read", "--port", tracker.path(), "--count", "20", "--checksum"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<Line> lines = sampleLines(r.out, true);
+    ASSERT_EQ(lines.size(), 20u);
+    int good = 0;
+    for (const Line& line : lines) {
+        EXPECT_TRUE(line.verdict == "good" || line.verdict == "short frame") << line.verdict;
+        if (line.verdict == "good") {
+            ++good;
+            EXPECT_EQ(line.angles, kPoseText);
+        }
+    }
+    EXPECT_GE(good, 16);
+    EXPECT_EQ(parseSummary(r.err).checksumErrors, 0);
+}
+
 class ReadStops : public testing::TestWithParam<int> {};
 
 TEST_P(ReadStops, OnTheSignalBetweenSamples) {

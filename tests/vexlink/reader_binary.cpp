@@ -24,6 +24,13 @@ const Frame kFrames[] = {
      7, 0x68},
     {"request, checksum mismatch", 'G', 1, bytes({0x12, 0x34, 0x56, 0x78, 0x1A, 0xBC, 0x69}), 0,
      kUnsetAngle, kUnsetAngle, kUnsetAngle, 7, 0x69},
+    // Stray bytes ahead of a requested frame: the last frame-length run whose checksum holds is
+    // the frame; when none holds, the last run is kept as the rejected one.
+    {"request, checksum, stray bytes ahead", 'G', 1,
+     bytes({0x00, 0x55, 0xAA, 0x12, 0x34, 0x56, 0x78, 0x1A, 0xBC, 0x68}), 1, 51, 31, -53, 7, 0x68},
+    {"request, checksum, stray bytes and no run holds", 'G', 1,
+     bytes({0x00, 0x55, 0xAA, 0x12, 0x34, 0x56, 0x78, 0x1A, 0xBC, 0x69}), 0, kUnsetAngle,
+     kUnsetAngle, kUnsetAngle, 7, 0x69},
     {"request, checksum ignores high bytes", 'G', 1,
      bytes({0xFF, 0x34, 0x00, 0x78, 0x00, 0xBC, 0x68}), 1, 717, -90, -89, 7, 0x68},
     {"continuous, checksum, mid-stream", 'H', 1,
@@ -56,7 +63,7 @@ TEST_F(BinaryReader, DecodesChecksAndCountsEachFrame) {
         EXPECT_EQ(link.checkByte, f.checkByte < 0 ? 0x155 : f.checkByte) << f.what;
 
         // The frame is kept as received, from its start byte on in continuous mode.
-        const std::size_t length = f.transMode == 'G' ? f.bytes.size() : 8u + f.checksum;
+        const std::size_t length = (f.transMode == 'G' ? 6u : 8u) + f.checksum;
         const std::string kept(reinterpret_cast<char*>(link.dataBuffer), length);
         EXPECT_EQ(kept, f.bytes.substr(f.bytes.size() - length)) << f.what;
         senders.clear();

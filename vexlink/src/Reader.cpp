@@ -46,6 +46,36 @@ bool awaitStartByte(Vexlink& link, unsigned char start, Clock::time_point search
     }
 }
 
+// A requested frame has no start byte, so stray bytes ahead of it would shift every field.
+// With the checksum on, the reader takes in what else arrives within the body's read time
+// (single-byte reads, ending at the first silent one) and accepts the last run of frame length
+// whose checksum holds; the bytes before it are skipped. `taken` holds the `have` bytes of the
+// first body read. Returns the offset of the accepted run, or -1 when no run holds (the last
+// run is then left in dataBuffer as the rejected frame). bytesRead ends at the body length.
+int takeRequestedFrame(Vexlink& link, unsigned char (&taken)[sizeof Vexlink::dataBuffer],
+                       int have, Clock::time_point bodyDeadline) {
+    const int length = frame::kBinaryBodyWithChecksum;
+    const milliseconds oneByte(timing::readLimitMs(1));
+    while (have < static_cast<int>(sizeof taken) && Clock::now() + oneByte <= bodyDeadline) {
+        DWORD got = 0;
+        const bool ok = platform::ReadFile(link.comHandle, taken + have, 1, &got);
+        if (got != 1) break;
+        ++have;
+        if (!ok) break;
+    }
+    int accepted = -1;
+    for (int at = have - length; at >= 0; --at) {
+        if (taken[at + frame::kChecksumPosition] == frame::lowByteSum(taken + at, 1)) {
+            accepted = at;
+            break;
+        }
+    }
+    const int keep = accepted >= 0 ? accepted : have - length;
+    std::memcpy(link.dataBuffer, taken + keep, length);
+    link.bytesRead = static_cast<DWORD>(length);
+    return accepted;
+}
+
 // One read call of n bytes into `into`; bytesRead takes the count. True when all n came.
 bool readBody(Vexlink& link, unsigned char* into, int n) {
     DWORD got = 0;
@@ -115,12 +145,26 @@ int Vexlink::ReadFromPort() {
         platform::Sleep(timing::kAfterHeaderMs);
     }
 
-    // A body that did not come whole is no sample: bytesRead below the full body length tells
-    // the caller so, as a full length with a failed checksum tells a mismatch.
-    if (!readBody(*this, body, bodyLength)) return 0;
-    if (checkStatus) {
+    if (uponRequest && checkStatus) {
+        // The body read's own time bound is kept: stray bytes are looked past only within it.
+        const Clock::time_point bodyDeadline =
+            Clock::now() + milliseconds(timing::readLimitMs(bodyLength));
+        unsigned char taken[sizeof dataBuffer] = {};
+        if (!readBody(*this, taken, bodyLength)) {
+            std::memcpy(dataBuffer, taken, sizeof dataBuffer);
+            return 0;
+        }
+        const int at = takeRequestedFrame(*this, taken, bodyLength, bodyDeadline);
         checkByte = body[frame::kChecksumPosition];
-        if (!DoCheckSum()) return 0;
+        if (at < 0 || !DoCheckSum()) return 0;
+    } else {
+        // A body that did not come whole is no sample: bytesRead below the full body length
+        // tells the caller so, as a full length with a failed checksum tells a mismatch.
+        if (!readBody(*this, body, bodyLength)) return 0;
+        if (checkStatus) {
+            checkByte = body[frame::kChecksumPosition];
+            if (!DoCheckSum()) return 0;
+        }
     }
     if (!uponRequest) bytesRead += frame::kBinaryHeaderLength;
 
