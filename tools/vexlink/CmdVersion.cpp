@@ -2,6 +2,8 @@
 #include "Report.h"
 #include "TrackerSession.h"
 
+#include <vexlink/Ports.h>
+
 #include <cstdio>
 
 namespace vexlink_cli {
@@ -20,7 +22,7 @@ int runVersion(const Options& options) {
         session->close(error);
         return kExitFailure;
     }
-    std::printf("%s\n", escapedText(version).c_str());
+    std::printf("%s\n", vexlink::escapeText(version).c_str());
     if (!session->close(error)) {
         report(options.subcommand, error);
         return kExitFailure;

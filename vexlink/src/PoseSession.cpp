@@ -15,8 +15,9 @@ using platform::Clock;
 
 std::string describePort(const std::string& port) {
     const ResolvedPort resolved = resolvePort(port);
-    if (resolved.source == PortSource::Path) return port;
-    return port + " (" + (resolved.path.empty() ? std::string("no port") : resolved.path) + ")";
+    if (resolved.source == PortSource::Path) return escapeText(port);
+    return escapeText(port) + " (" +
+           (resolved.path.empty() ? std::string("no port") : escapeText(resolved.path)) + ")";
 }
 
 }  // namespace
