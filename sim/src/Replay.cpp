@@ -26,6 +26,11 @@ namespace {
 constexpr auto kIdleWait = std::chrono::seconds(1);
 // How many host events ahead a byte the capture does not expect next is looked for.
 constexpr int kResyncHostEvents = 8;
+// The longest a reply waits after its command. A capture stamps tracker bytes when the host's
+// read returned them, after the host's own pause and on a busy or emulated machine later
+// still, so the recorded distance overstates the tracker's delay; played as recorded, on top
+// of this machine's own latency, a reply could miss the reader's window.
+constexpr double kReplyWithinSeconds = 0.002;
 
 [[noreturn]] void bad(int line, const std::string& reason) {
     throw std::invalid_argument("line " + std::to_string(line) + ": " + reason);
@@ -120,7 +125,8 @@ struct Replay::Impl {
     std::size_t next = 0;  // the next event to play or wait for
     std::size_t pos = 0;   // host bytes of events[next] already come
     // Tracker events are due at their recorded distance from the last host event that came
-    // whole (from the start before the first).
+    // whole (from the start before the first), the first of them at most kReplyWithinSeconds
+    // after it.
     double anchorRecorded = 0;
     Clock::time_point anchorAt{};
 
@@ -154,6 +160,10 @@ struct Replay::Impl {
             pos = 0;
             anchorRecorded = event.seconds;
             anchorAt = now;
+            // The reply comes promptly; the tracker events after it keep their recorded pace.
+            if (next < capture.events.size() && !capture.events[next].fromHost)
+                anchorRecorded = std::max(anchorRecorded,
+                                          capture.events[next].seconds - kReplyWithinSeconds);
         }
     }
 

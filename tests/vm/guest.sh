@@ -11,10 +11,16 @@ mkdir -p "$HOME"
 dmesg -n 1
 
 modprobe -d "$RIG_KERNEL" -a xhci_pci ftdi_sio uinput
+# On a busy host the emulated guest is slow: udevd may take many seconds to answer, and a
+# trigger sent before it does is lost (no by-id link then). Wait for it, and for the link.
 /lib/systemd/systemd-udevd --daemon >/dev/null 2>&1
+for _ in $(seq 60); do udevadm control --ping -t 5 >/dev/null 2>&1 && break; sleep 1; done
 udevadm trigger
-udevadm settle -t 20
-for _ in $(seq 100); do [ -e /dev/ttyUSB0 ] && break; sleep 0.1; done
+udevadm settle -t 120
+for _ in $(seq 600); do
+  ls /dev/serial/by-id/usb-*QEMU*-port0 >/dev/null 2>&1 && break
+  sleep 0.1
+done
 echo "guest: $(uname -r); $(ls /dev/ttyS1 /dev/ttyUSB0 /dev/serial/by-id/* 2>&1 | tr '\n' ' ')"
 
 for scenario in "$RIG_DIR"/scenarios/[0-9]*.sh; do
