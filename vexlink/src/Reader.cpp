@@ -48,27 +48,29 @@ bool awaitStartByte(Vexlink& link, unsigned char start, Clock::time_point search
 
 // A requested frame has no start byte, so stray bytes ahead of it would shift every field.
 // With the checksum on, the reader takes in what else arrives within the body's read time
-// (single-byte reads, ending at the first silent one) and accepts the last run of frame length
-// whose checksum holds; the bytes before it are skipped. `taken` holds the `have` bytes of the
-// first body read. Returns the offset of the accepted run, or -1 when no run holds (the last
-// run is then left in dataBuffer as the rejected frame). bytesRead ends at the body length.
+// (single-byte reads) and accepts the last run of frame length whose checksum holds; the bytes
+// before it are skipped. It stops early at the first silent read once a run holds. `taken`
+// holds the `have` bytes of the first body read. Returns the offset of the accepted run, or -1
+// when no run holds (the last run is then left in dataBuffer as the rejected frame). bytesRead
+// ends at the body length.
 int takeRequestedFrame(Vexlink& link, unsigned char (&taken)[sizeof Vexlink::dataBuffer],
                        int have, Clock::time_point bodyDeadline) {
     const int length = frame::kBinaryBodyWithChecksum;
+    const auto holdsAt = [&](int at) {
+        return taken[at + frame::kChecksumPosition] == frame::lowByteSum(taken + at, 1);
+    };
+    int accepted = -1;
+    for (int at = have - length; at >= 0 && accepted < 0; --at)
+        if (holdsAt(at)) accepted = at;
     const milliseconds oneByte(timing::readLimitMs(1));
     while (have < static_cast<int>(sizeof taken) && Clock::now() + oneByte <= bodyDeadline) {
         DWORD got = 0;
         const bool ok = platform::ReadFile(link.comHandle, taken + have, 1, &got);
-        if (got != 1) break;
-        ++have;
-        if (!ok) break;
-    }
-    int accepted = -1;
-    for (int at = have - length; at >= 0; --at) {
-        if (taken[at + frame::kChecksumPosition] == frame::lowByteSum(taken + at, 1)) {
-            accepted = at;
-            break;
+        if (got == 1) {
+            ++have;
+            if (holdsAt(have - length)) accepted = have - length;
         }
+        if (!ok || (got == 0 && accepted >= 0)) break;
     }
     const int keep = accepted >= 0 ? accepted : have - length;
     std::memcpy(link.dataBuffer, taken + keep, length);
