@@ -10,6 +10,7 @@
 #include <vexlink/Vexlink.h>
 
 #include "FrameFormat.h"
+#include "platform/CommApi.h"
 
 namespace vexlink::timing {
 
@@ -19,6 +20,28 @@ inline constexpr int kReadIntervalMs = 5;
 inline constexpr int kReadPerByteMs = 5;
 inline constexpr int kReadConstantMs = 5;
 constexpr int readLimitMs(int n) { return kReadPerByteMs * n + kReadConstantMs; }
+
+// The time-outs OpenCom sets and every read of the link works under.
+inline platform::COMMTIMEOUTS linkTimeouts() {
+    platform::COMMTIMEOUTS t;
+    t.ReadIntervalTimeout = kReadIntervalMs;
+    t.ReadTotalTimeoutMultiplier = kReadPerByteMs;
+    t.ReadTotalTimeoutConstant = kReadConstantMs;
+    return t;
+}
+
+// One byte's time on the line (ten bits) in microseconds; 9600 bit/s when the speed is unknown.
+constexpr int byteTimeUs(int bitsPerSecond) {
+    return 10'000'000 / (bitsPerSecond > 0 ? bitsPerSecond : 9600);
+}
+
+// How long a look for bytes still coming behind a frame waits at `bitsPerSecond`: about two
+// byte times (ten bits each), at least 1 ms. Bytes sent back to back with the frame come
+// within it.
+constexpr int lookAheadMs(int bitsPerSecond) {
+    const int ms = bitsPerSecond > 0 ? (2 * 10 * 1000 + bitsPerSecond - 1) / bitsPerSecond : 1;
+    return ms > 0 ? ms : 1;
+}
 
 // Pauses that let a frame arrive before it is read in one call.
 inline constexpr int kAfterRequestMs = 10;     // after the sample request, in either format
