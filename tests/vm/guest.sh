@@ -1,7 +1,8 @@
 #!/bin/sh
 # The rig's guest side, run by the guest's init in the host's root (read-only, with tmpfs on
 # /tmp and /run): loads the serial drivers, lets udev name the devices, then runs every
-# scenario in scenarios/ (each bounded in time) and prints "RIG PASS NAME" or "RIG FAIL NAME".
+# scenario in scenarios/ (or the folder the rig names), each bounded in time, and prints
+# "RIG PASS NAME" or "RIG FAIL NAME".
 export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 export HOME=/tmp/home XDG_CONFIG_HOME=/tmp/home/.config PYTHONDONTWRITEBYTECODE=1
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
@@ -23,11 +24,11 @@ for _ in $(seq 600); do
 done
 echo "guest: $(uname -r); $(ls /dev/ttyS1 /dev/ttyUSB0 /dev/serial/by-id/* 2>&1 | tr '\n' ' ')"
 
-for scenario in "$RIG_DIR"/scenarios/[0-9]*.sh; do
+for scenario in "${rigscenarios:-$RIG_DIR/scenarios}"/[0-9]*.sh; do
   name=$(basename "$scenario" .sh)
   case $name in $rigonly) ;; *) continue ;; esac
   echo "== $name"
-  if timeout -k 5 90 sh "$scenario" >/tmp/scenario.out 2>&1; then result=PASS; else result=FAIL; fi
+  if timeout -k 5 "${rigseconds:-90}" sh "$scenario" >/tmp/scenario.out 2>&1; then result=PASS; else result=FAIL; fi
   sed 's/^/   /' /tmp/scenario.out
   echo "RIG $result $name"
 done
