@@ -307,7 +307,8 @@ class Half:
             f"samples received {received}, wrong {getattr(self, 'wrong', '?')}")
         if self.outages:
             say(f"SOAK {self.name}: outage after a replug: longest {max(self.outages):.1f} s, "
-                f"median {sorted(self.outages)[len(self.outages) // 2]:.1f} s")
+                f"median {sorted(self.outages)[len(self.outages) // 2]:.1f} s; each: "
+                + " ".join(f"{o:.1f}" for o in self.outages))
         if hasattr(self, "start_figures") and hasattr(self, "end_figures"):
             (rss0, fd0), (rss1, fd1) = self.start_figures, self.end_figures
             say(f"SOAK {self.name}: resident {rss0} kB -> {rss1} kB, descriptors {fd0} -> {fd1}")
