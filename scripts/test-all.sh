@@ -45,6 +45,9 @@ bash scripts/test-windows.sh
 echo "== the kernel's own serial drivers in a VM (tests/vm/rig.sh)"
 bash tests/vm/rig.sh build
 
+echo "== a 3-minute soak through those drivers: unplugging and line faults (scripts/soak-vm.sh)"
+bash scripts/soak-vm.sh 3 build
+
 for extra in scripts/fuzz-short.sh scripts/bench-short.sh; do
   echo "== $extra"
   bash "$extra"

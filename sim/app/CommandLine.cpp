@@ -27,6 +27,10 @@ const char kUsage[] =
     "  --log FILE             log every byte received: time, byte, host speed, judgement;\n"
     "                         and the end of every frame sent (frame-end); a FIFO needs\n"
     "                         its reader started first\n"
+    "  --control FIFO         read requests from FIFO (one a line) while running:\n"
+    "                         'faults [garbage] [drop N] [bad-checksum N] [silent]'\n"
+    "                         sets the faults from then on (none without words);\n"
+    "                         'vanish' and 'come-back' play an unplug and a return\n"
     "  --com N                1..4: run PROGRAM (after --) against the tracker as COMN\n"
     "  --replay FILE          play back the tracker of a capture ('vexlink capture'): each\n"
     "                         reply after the command that drew it, a stream at its\n"
@@ -135,6 +139,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
             if (cl.options.adapterLatencyMs < 1 || cl.options.adapterLatencyMs > 255)
                 bad("--adapter-latency must be 1 to 255 (milliseconds)");
         } else if (a == "--log") cl.options.logPath = value(a);
+        else if (a == "--control") {
+            cl.controlPath = value(a);
+            if (cl.controlPath.empty()) bad("--control needs a FIFO");
+        }
         else if (a == "--com") {
             cl.comPort = toInt(value(a), a);
             if (cl.comPort < 1 || cl.comPort > 4) bad("--com must be 1, 2, 3 or 4");

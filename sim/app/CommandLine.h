@@ -16,6 +16,7 @@ struct CommandLine {
     bool help = false;
     bool version = false;  // --version: print the program's version
     std::string replayPath;  // --replay FILE: play a capture instead of the tracker
+    std::string controlPath;  // --control FIFO: fault requests read while running
 };
 
 // Parses argv; throws std::invalid_argument with a message for the user on a bad argument.

@@ -1,5 +1,6 @@
 // korvisor-sim: a Korvisor tracker on a pseudo-terminal, for use without the device.
 #include "CommandLine.h"
+#include "Control.h"
 #include "Runner.h"
 
 #include <korvisor/Replay.h>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -84,6 +86,11 @@ int main(int argc, char** argv) {
     try {
         Simulator sim(cl.options);
         sim.start();
+        std::jthread control;
+        if (!cl.controlPath.empty())
+            control = std::jthread([&sim, path = cl.controlPath](std::stop_token stop) {
+                followControl(path, sim, stop);
+            });
         const auto stop = [&sim] { sim.stop(); };
         status = cl.comPort ? runProgram(sim.devicePath(), stop, cl.comPort, cl.program)
                             : serveUntilSignal(stop);

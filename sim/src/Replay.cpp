@@ -23,6 +23,11 @@ namespace {
 constexpr auto kIdleWait = std::chrono::seconds(1);
 // How many host events ahead a byte the capture does not expect next is looked for.
 constexpr int kResyncHostEvents = 8;
+// The longest a reply waits after its command. A capture stamps tracker bytes when the host's
+// read returned them, after the host's own pause and on a busy or emulated machine later
+// still, so the recorded distance overstates the tracker's delay; played as recorded, on top
+// of this machine's own latency, a reply could miss the reader's window.
+constexpr std::chrono::nanoseconds kReplyWithin = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -42,7 +47,7 @@ struct Replay::Impl {
     std::size_t next = 0;  // the next event to play or wait for
     std::size_t pos = 0;   // host bytes of events[next] already come
     // Tracker events are due at their recorded distance from the last host event that came
-    // whole (from the start before the first).
+    // whole (from the start before the first), the first of them at most kReplyWithin after it.
     std::chrono::nanoseconds anchorRecorded{};
     Clock::time_point anchorAt{};
 
@@ -76,6 +81,10 @@ struct Replay::Impl {
             pos = 0;
             anchorRecorded = event.time;
             anchorAt = now;
+            // The reply comes promptly; the tracker events after it keep their recorded pace.
+            if (next < capture.events.size() && !capture.events[next].fromHost)
+                anchorRecorded = std::max(anchorRecorded,
+                                          capture.events[next].time - kReplyWithin);
         }
     }
 

@@ -32,7 +32,7 @@ void RxLog::openFile(const std::string& path) {
     }
     std::fputs(
         "# monotonic-seconds byte host-bit/s judgement\n"
-        "# monotonic-seconds frame-end bytes intact|damaged\n",
+        "# monotonic-seconds frame-end bytes intact|damaged hex\n",
         file_);
     std::fflush(file_);
 }
@@ -69,8 +69,14 @@ void RxLog::add(const RxRecord& record) {
 void RxLog::addFrameEnd(const TxFrame& frame) {
     if (!file_) return;
     const auto us = microsecondsOf(frame.lastByteAt);
-    std::fprintf(file_, "%lld.%06lld frame-end %zu %s\n", us / 1000000, us % 1000000,
-                 frame.bytes.size(), frame.intact ? "intact" : "damaged");
+    std::string hex;
+    for (std::uint8_t b : frame.bytes) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02X", b);
+        hex += two;
+    }
+    std::fprintf(file_, "%lld.%06lld frame-end %zu %s %s\n", us / 1000000, us % 1000000,
+                 frame.bytes.size(), frame.intact ? "intact" : "damaged", hex.c_str());
     std::fflush(file_);
 }
 

@@ -3,7 +3,7 @@
 //   <monotonic seconds> <byte in hex> <host bit/s> <understood|not-understood>
 // and one line for the end of each sample frame the tracker sent, stamped just before its last
 // byte was written (from then on a host may read it: where its latency starts):
-//   <monotonic seconds> frame-end <bytes that reached the host> <intact|damaged>
+//   <monotonic seconds> frame-end <bytes that reached the host> <intact|damaged> <them in hex>
 // Not thread-safe by itself: the simulator guards it.
 #pragma once
 
@@ -27,7 +27,7 @@ public:
     void closeFile();
 
     void add(const RxRecord& record);
-    // Logs the end of a frame sent: "<seconds> frame-end <bytes> intact|damaged".
+    // Logs the end of a frame sent: "<seconds> frame-end <count> intact|damaged <hex>".
     void addFrameEnd(const TxFrame& frame);
     const std::vector<RxRecord>& records() const { return records_; }
     void clear() { records_.clear(); }

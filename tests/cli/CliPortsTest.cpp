@@ -192,4 +192,38 @@ TEST_F(PortsCommand, DetectAllSkipsADeviceInUse) {
     EXPECT_EQ(holder.finish(std::chrono::seconds(5)).exitCode, 0);
 }
 
+// Text from outside (USB strings, map lines and paths, port names given) is quoted escaped in
+// every message of the tool, so that it cannot retitle, clear or reprogram the terminal.
+TEST(QuotedText, EveryToolMessageThatQuotesOutsideTextEscapesIt) {
+    const std::string hostile = "\x1b]0;owned\x07\x1b[2J\x9b";
+    const std::string escaped = "\\x1B]0;owned\\x07\\x1B[2J\\x9B";
+    FakeSystem system;
+    SimulatedTracker tracker;
+    system.addNode("ttyUSB0", tracker.path());
+    system.describeUsb("ttyUSB0", "ftdi_sio", "0403", "6001", hostile, "UART" + hostile, hostile);
+    FakeSystem::writeFile(system.userMap(), "COM3 = /dev/" + hostile + "\nCOM4 = " + hostile + "\n");
+    EnvOverrides env;
+    for (const auto& [name, value] : system.environment()) env[name] = value;
+    for (int n = 1; n <= 4; ++n) env["VEXLINK_COM" + std::to_string(n)] = kUnset;
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"device table, COM map, unreadable map line", {"ports"}},
+        {"set to a missing path", {"ports", "set", "COM1", "/nonexistent/" + hostile}},
+        {"open of a missing path", {"read", "--port", "/nonexistent/" + hostile, "--count", "1"}},
+        {"open of a mapped name", {"read", "--port", "COM3", "--count", "1"}},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = runCli(c.args, env);
+        for (const std::string* text : {&r.out, &r.err}) {
+            for (const unsigned char b : *text)
+                EXPECT_TRUE(b == '\n' || (b >= 0x20 && b < 0x7F)) << c.what << ": byte " << int(b);
+        }
+        EXPECT_TRUE(has(r.out + r.err, escaped)) << c.what << ":\n" << r.out << r.err;
+    }
+}
+
 }  // namespace

@@ -177,6 +177,25 @@ INSTANTIATE_TEST_SUITE_P(
                         "LostBytes", korvisor::Faults{.dropByteEvery = 7}, {}, "short frame"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
+// Stray bytes ahead of each requested frame: with the checksum on, the frames are found behind
+// them (before, every read failed its checksum), and none is called good with shifted angles.
+// A loaded machine may let a reply come too late (a short frame), and its tail then spoil the
+// next read.
+TEST(ReadStrayBytes, RequestedFramesWithAChecksumAreFoundBehindThem) {
+    SimulatedTracker tracker(trackerOptions(korvisor::Faults{.garbageBetweenFrames = true}));
+    const CliResult r = runCli({"read", "--port", tracker.path(), "--count", "20", "--checksum"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<Line> lines = sampleLines(r.out, true);
+    ASSERT_EQ(lines.size(), 20u);
+    int good = 0;
+    for (const Line& line : lines) {
+        if (line.verdict != "good") continue;
+        ++good;
+        EXPECT_EQ(line.angles, kPoseText);
+    }
+    EXPECT_GE(good, 15) << r.out;
+}
+
 class ReadStops : public testing::TestWithParam<int> {};
 
 TEST_P(ReadStops, OnTheSignalBetweenSamples) {

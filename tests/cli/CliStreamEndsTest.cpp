@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <termios.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -45,6 +47,31 @@ TEST(StreamReconnect, GoesOnAfterTheTrackerIsUnpluggedAndPluggedBack) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("has gone away; trying it again every half second"), std::string::npos)
         << r.err;
+    EXPECT_NE(r.err.find("answers again"), std::string::npos) << r.err;
+}
+
+// The port drops back to 9600 bit/s under a stream at 19200, as an adapter plugged back comes
+// up at 9600 while its tracker goes on streaming at 19200: nothing good arrives, the stream
+// reconnects, and there the tracker hears nothing sent at 9600. It is still found.
+TEST(StreamReconnect, FindsTheTrackerStillStreamingAt19200WhenThePortComesBackAt9600) {
+    SimulatedTracker tracker;
+    UdpListener listener;
+    CliProcess stream({"stream", "--port", tracker.path(), "--udp",
+                       "127.0.0.1:" + std::to_string(listener.port()), "--seconds", "12"});
+    ASSERT_TRUE(listener.receive(3s)) << "no pose at first";
+    ASSERT_EQ(tracker.sim().state().speed, 19200);
+    const int fd = open(tracker.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    cfsetspeed(&t, B9600);
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
+    close(fd);
+    std::this_thread::sleep_for(500ms);
+    while (listener.receive(50ms)) {}
+    EXPECT_TRUE(listener.receive(8s)) << "no pose after the port came back at 9600";
+    const CliResult r = stream.finish(15s);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("answers again"), std::string::npos) << r.err;
 }
 

@@ -97,6 +97,15 @@ def test_a_failed_read_says_why_and_carries_no_angles(simulator, options, read, 
     assert all((s.pitch, s.yaw, s.roll) == (12, 250, -30) for s in samples if s.verdict == "good")
 
 
+def test_stray_bytes_ahead_of_a_requested_frame_are_skipped_with_the_checksum(simulator):
+    # --garbage sends three stray bytes before each frame; the checksum finds the frame.
+    sim = simulator("--pose", "10,90,-5", "--garbage")
+    with vexlink.Tracker(sim.path) as tracker:
+        samples = [tracker.read(checksum=True) for _ in range(10)]
+    assert all(s.verdict == "good" and (s.pitch, s.yaw, s.roll) == (10, 90, -5)
+               for s in samples), samples
+
+
 def test_a_read_with_no_reply_is_a_short_frame_within_its_bound(quiet_device):
     with vexlink.Tracker(quiet_device.path) as tracker:
         for read in (dict(), dict(checksum=True), dict(ascii=True)):

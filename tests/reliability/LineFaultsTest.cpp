@@ -99,13 +99,12 @@ TEST_P(LineFault, BoundedNoSpinOnlyGoodSamplesAndRecovers) {
 INSTANTIATE_TEST_SUITE_P(
     Reliability, LineFault,
     ::testing::Values(
-        // Stray bytes are skipped by the search for a start byte. Upon request they land in
-        // the body, where only the checksum can catch them; the longer replies then fall
-        // behind the requests, and a read that happens to start on a frame gets it whole.
+        // Stray bytes are skipped by the search for a start byte. Upon request the frame
+        // behind them is the last run whose checksum holds.
         FaultCase{"Garbage", kBinaryStream, garbage(), During::SomeGood},
         FaultCase{"Garbage", kBinaryStreamChecksum, garbage(), During::SomeGood},
         FaultCase{"Garbage", kAscii, garbage(), During::SomeGood},
-        FaultCase{"Garbage", kBinaryRequestChecksum, garbage(), During::Either},
+        FaultCase{"Garbage", kBinaryRequestChecksum, garbage(), During::SomeGood},
         FaultCase{"BadChecksums", kBinaryRequestChecksum, badChecksums(), During::SomeGood},
         FaultCase{"BadChecksums", kBinaryStreamChecksum, badChecksums(), During::SomeGood},
         // A frame that lost a byte comes short, or in a stream fails its checksum. (Without a

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -259,7 +260,49 @@ TEST_P(EndsOnSignal, PrintsTheDeviceLogsWhatItHearsAndRemovesTheLink) {
     EXPECT_NE(received[0].find(" 0x53 9600 understood"), std::string::npos) << received[0];
     EXPECT_NE(received[1].find(" 0x58 19200 not-understood"), std::string::npos) << received[1];
     ASSERT_EQ(framesSent.size(), 1u);
-    EXPECT_NE(framesSent[0].find(" frame-end 6 intact"), std::string::npos) << framesSent[0];
+    EXPECT_NE(framesSent[0].find(" frame-end 6 intact 200040004000"), std::string::npos)
+        << framesSent[0];
+}
+
+// Requests on the control FIFO switch the faults while the tracker runs, and play an unplug
+// and a return; a request it does not know changes nothing.
+TEST(Program, ControlFifoSwitchesFaultsWhileRunning) {
+    TempDir dir;
+    const std::string link = dir.path + "/tracker", fifo = dir.path + "/control";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Background sim({"--link", link, "--control", fifo, "--pose", "0,90,0"});
+    ASSERT_EQ(sim.firstLine(std::chrono::milliseconds(3000)).rfind("/dev/pts/", 0), 0u);
+    auto request = [&](const std::string& line) {
+        std::ofstream(fifo) << line << "\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // read every 100 ms
+    };
+    const Bytes clean{0x20, 0x00, 0x40, 0x00, 0x40, 0x00};
+    {
+        HostPort host(link);
+        auto reply = [&] {
+            host.send("S");
+            return host.readUntilQuiet(std::chrono::milliseconds(100));
+        };
+        EXPECT_EQ(reply(), clean);
+        request("faults garbage");
+        const Bytes strayed = reply();
+        ASSERT_GT(strayed.size(), clean.size());
+        EXPECT_TRUE(std::equal(clean.begin(), clean.end(), strayed.end() - 6));
+        request("faults silent");
+        EXPECT_TRUE(reply().empty());
+        request("faults nonsense");
+        EXPECT_TRUE(reply().empty()) << "an unknown request changed the faults";
+        request("faults");
+        EXPECT_EQ(reply(), clean);
+        request("vanish");
+        EXPECT_TRUE(host.waitHangUp(std::chrono::milliseconds(2000)));
+    }
+    request("come-back");
+    EXPECT_EQ(sim.firstLine(std::chrono::milliseconds(3000)).rfind("/dev/pts/", 0), 0u);
+    HostPort again(link);
+    again.send("S");
+    EXPECT_EQ(again.readUntilQuiet(std::chrono::milliseconds(100)), clean);
+    EXPECT_EQ(sim.stopWith(SIGTERM), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndsOnSignal, ::testing::Values(SIGTERM, SIGINT));
@@ -274,7 +317,7 @@ TEST(Program, RejectsBadArgumentsWithAMessage) {
         // a replay plays a recorded tracker, so no option of the simulated one goes with it
         "--replay /dev/null/none.capture",        "--replay /dev/null --pose 1,2,3",
         "--drop 3 --replay /dev/null",            "--replay /dev/null --version 1.0",
-        "--replay",
+        "--replay",         "--control",         "--control ''",
     };
     for (const char* args : bad) {
         const Outcome r = shell("timeout -k 2 10 " + kProgram + " " + args);

@@ -52,10 +52,26 @@ TEST(CaptureReplay, AnswersEachCommandOnlyOnceItHasCome) {
     EXPECT_EQ(frames.size(), 24u);
     EXPECT_EQ(frames[8], 0xFF);
     EXPECT_EQ(frames[23], 0x26);
-    EXPECT_GE(took, 80ms) << "the frames keep their recorded pace (90 ms from 'H' to the last)";
+    EXPECT_GE(took, 75ms) << "the frames keep their recorded pace (80 ms from first to last)";
     host.send('G');
     EXPECT_TRUE(host.readFor(50ms).empty());
     EXPECT_TRUE(replay.finished());
+}
+
+// A capture made on a slow or busy machine stamps a reply late (here 400 ms after its command,
+// when the reading host got to it); the replay answers at once all the same, as the tracker did.
+TEST(CaptureReplay, AnswersACommandPromptlyHoweverLateTheReplyWasStamped) {
+    korvisor::Replay replay(parse("vexlink-capture 1 9600\n"
+                                  "10.000 host 58\n"
+                                  "10.400 tracker 4b4858\n"
+                                  "10.420 tracker 31\n"));
+    replay.start();
+    HostPort host(replay.devicePath());
+    host.send('X');
+    const auto start = Clock::now();
+    EXPECT_EQ(host.read(3, 1000ms), bytesOf("KHX"));
+    EXPECT_LT(Clock::now() - start, 200ms);
+    EXPECT_EQ(host.read(1, 1000ms), bytesOf("1")) << "the event after the reply keeps its pace";
 }
 
 TEST(CaptureReplay, SkipsToACommandTheHostSendsWithoutTheOnesBefore) {

@@ -34,7 +34,7 @@ foreach(accessor GetPortId SetPortId GetSamplingRate GetCurrentSpeed SetSpeedFla
 endforeach()
 foreach(function comNumber portName describePort toString resolvePort userPortMapPath systemPortMapPath readPortMap
     setPortMapping removePortMapping listSerialDevices isSystemConsole stableDevicePath portHolders
-    lastPortError describePortError)
+    lastPortError describePortError escapeText)
   if(NOT symbols MATCHES "vexlink::${function}[[(]")
     message(SEND_ERROR "function of <vexlink/Ports.h> not exported: ${function}")
   endif()

@@ -78,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The total ends a stream whose gaps never reach the interval.
         ReadCase{"totalCutsAStream", 60, 0, 40, 100,
                  Sends{{0, "a"}, {8, "b"}, {16, "c"}, {24, "d"}, {32, "e"}, {100, "late"}}, 3, 5,
-                 39, 95}),
+                 39, 95},
+        // MAXDWORD between bytes and no total: what is queued, at once, even nothing.
+        ReadCase{"atOnceTakesWhatIsQueued", MAXDWORD, 0, 0, 10, Sends{{-1, "KHX"}, {30, "late"}},
+                 3, 3, 0, 20},
+        ReadCase{"atOnceOnASilentLine", MAXDWORD, 0, 0, 10, Sends{}, 0, 0, 0, 20}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Read, LeavesTheRestQueuedForTheNextRead) {

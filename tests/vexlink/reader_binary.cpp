@@ -2,6 +2,9 @@
 // stream's 0xFF.
 #include "reader_fixture.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using namespace trackertest;
@@ -24,6 +27,17 @@ const Frame kFrames[] = {
      7, 0x68},
     {"request, checksum mismatch", 'G', 1, bytes({0x12, 0x34, 0x56, 0x78, 0x1A, 0xBC, 0x69}), 0,
      kUnsetAngle, kUnsetAngle, kUnsetAngle, 7, 0x69},
+    // Stray bytes ahead of a requested frame: the last frame-length run whose checksum holds is
+    // the frame; when none holds, the last run is kept as the rejected one.
+    {"request, checksum, stray bytes ahead", 'G', 1,
+     bytes({0x00, 0x55, 0xAA, 0x12, 0x34, 0x56, 0x78, 0x1A, 0xBC, 0x68}), 1, 51, 31, -53, 7, 0x68},
+    // The first seven bytes hold by chance (0x10 + 0x12 + 0x56 = 0x78): the rest of the reply,
+    // already queued, is still taken and its frame wins.
+    {"request, checksum, stray bytes whose run holds by chance", 'G', 1,
+     bytes({0x00, 0x10, 0xAA, 0x12, 0x34, 0x56, 0x78, 0x1A, 0xBC, 0x68}), 1, 51, 31, -53, 7, 0x68},
+    {"request, checksum, stray bytes and no run holds", 'G', 1,
+     bytes({0x00, 0x55, 0xAA, 0x12, 0x34, 0x56, 0x78, 0x1A, 0xBC, 0x69}), 0, kUnsetAngle,
+     kUnsetAngle, kUnsetAngle, 7, 0x69},
     {"request, checksum ignores high bytes", 'G', 1,
      bytes({0xFF, 0x34, 0x00, 0x78, 0x00, 0xBC, 0x68}), 1, 717, -90, -89, 7, 0x68},
     {"continuous, checksum, mid-stream", 'H', 1,
@@ -56,7 +70,7 @@ TEST_F(BinaryReader, DecodesChecksAndCountsEachFrame) {
         EXPECT_EQ(link.checkByte, f.checkByte < 0 ? 0x155 : f.checkByte) << f.what;
 
         // The frame is kept as received, from its start byte on in continuous mode.
-        const std::size_t length = f.transMode == 'G' ? f.bytes.size() : 8u + f.checksum;
+        const std::size_t length = (f.transMode == 'G' ? 6u : 8u) + f.checksum;
         const std::string kept(reinterpret_cast<char*>(link.dataBuffer), length);
         EXPECT_EQ(kept, f.bytes.substr(f.bytes.size() - length)) << f.what;
         senders.clear();
@@ -74,6 +88,31 @@ TEST_F(BinaryReader, SendsOneSampleRequestPerReadUponRequestAndNoneInContinuousM
     serveFrame(bytes({0xFF, 0x00, 0x20, 0x00, 0x40, 0x00, 0x30, 0x00}));
     ASSERT_EQ(link.ReadFromPort(), 1);
     EXPECT_EQ(device.receivedText(), "SS");
+}
+
+// Looking past stray bytes costs a clean frame nothing it can notice: a checksummed request
+// read takes about as long as one without the checksum (a wait for bytes that never come would
+// add 10 ms). Medians of reads taken in turn, so that a busy machine slows both alike.
+TEST_F(BinaryReader, ACleanChecksummedRequestWaitsForNoFurtherBytes) {
+    const std::string plain = bytes({0x12, 0x34, 0x56, 0x78, 0x1A, 0xBC});
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> withChecksum, without;
+    for (int i = 0; i < 9; ++i) {
+        for (int checksum : {0, 1}) {
+            setMode('F', 'G', checksum);
+            serveFrame(checksum ? plain + '\x68' : plain);
+            int result = -1;
+            const Cost cost = measure([&] { result = link.ReadFromPort(); });
+            ASSERT_EQ(result, 1);
+            ASSERT_EQ(link.yaw, 51);
+            (checksum ? withChecksum : without).push_back(cost.wallMs);
+        }
+    }
+    EXPECT_LT(median(withChecksum), median(without) + 6.0);
+    EXPECT_LT(median(withChecksum), 40.0);
 }
 
 TEST_F(BinaryReader, WordsAtTheLimitsDecodeWithoutWrapOrClamp) {

@@ -6,13 +6,20 @@
 # The guest runs every scenario in tests/vm/scenarios/ in turn; a scenario asks this script
 # to unplug or plug the adapter by printing "RIG HOST unplug" or "RIG HOST replug".
 #
+# A scenario may also ask for line faults of the simulator behind a port: "RIG HOST sim uart
+# faults garbage" (or usb; the words of korvisor-sim's --control).
+#
 # usage: tests/vm/rig.sh [BUILD_DIR] [ONLY]   (BUILD_DIR defaults to build; ONLY: a glob of
 #        scenario names to run, e.g. '*stream*'). Exit status 0 when every scenario passed.
+#        RIG_SCENARIOS: another folder of scenarios; RIG_SCENARIO_SECONDS: each one's time
+#        limit (90); RIG_SECONDS: the whole guest's (480); RIG_GUEST_ENV: NAME=VALUE words
+#        handed to the guest's scenarios.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
 only=${2:-*}
+scenarios=$(cd "${RIG_SCENARIOS:-$here/scenarios}" && pwd)
 vm=$repo/build-vm    # kernel cache and the files of one run
 mkdir -p "$vm"
 bash "$repo/scripts/install-deps.sh" >/dev/null
@@ -55,8 +62,9 @@ rm -rf "$run" && mkdir -p "$run"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
-sim() {  # sim NAME: starts a tracker, logging into $run/NAME.log; sets $pty
-  "$build/sim/korvisor-sim" --log "$run/$1.log" >"$run/$1.path" &
+sim() {  # sim NAME: starts a tracker, logging into $run/NAME.log, faults asked on NAME.ctl; sets $pty
+  mkfifo "$run/$1.ctl"
+  "$build/sim/korvisor-sim" --log "$run/$1.log" --control "$run/$1.ctl" >"$run/$1.path" &
   pids+=($!)
   for _ in $(seq 50); do [[ -s $run/$1.path ]] && break; sleep 0.1; done
   pty=$(head -1 "$run/$1.path")
@@ -68,9 +76,9 @@ sim usb && usb=$pty
 console=$run/console.log
 : >"$console"
 say "booting $kver (scenarios: $only)"
-timeout 480 qemu-system-x86_64 -accel tcg -cpu max -m 768 -smp 1 -nodefaults -display none \
+timeout "${RIG_SECONDS:-480}" qemu-system-x86_64 -accel tcg -cpu max -m 768 -smp 1 -nodefaults -display none \
   -no-reboot -kernel "$kroot/boot/vmlinuz-$kver" -initrd "$initrd" \
-  -append "console=ttyS0 quiet panic=-1 rigdir=$here rigbuild=$build rigrun=$run rigkernel=$kroot rigonly=$only" \
+  -append "console=ttyS0 quiet panic=-1 rigdir=$here rigbuild=$build rigrun=$run rigkernel=$kroot rigonly=$only rigscenarios=$scenarios rigseconds=${RIG_SCENARIO_SECONDS:-90} ${RIG_GUEST_ENV:-}" \
   -chardev file,id=con,path="$console" -serial chardev:con \
   -chardev serial,id=c1,path="$uart" -serial chardev:c1 \
   -chardev serial,id=c0,path="$usb" -device qemu-xhci,id=xhci \
@@ -99,6 +107,10 @@ tail --pid="$qemu" -n +1 -F "$console" 2>/dev/null | while IFS= read -r line; do
   case $line in
     "RIG HOST unplug"*) monitor "device_del u0" ;;
     "RIG HOST replug"*) monitor "device_add usb-serial,chardev=c0,id=u0,bus=xhci.0,port=1" ;;
+    "RIG HOST sim uart "* | "RIG HOST sim usb "*)
+      words=${line#RIG HOST sim }
+      # the simulator holds its FIFO open, so this write does not wait; bounded all the same
+      timeout 5 sh -c 'echo "$1" >"$2"' - "${words#* }" "$run/${words%% *}.ctl" || true ;;
     "RIG DONE"*) break ;;
   esac
 done &

@@ -11,12 +11,7 @@ namespace vexlink_cli {
 
 namespace {
 
-// A version text as one printable line: other bytes as '?'.
-std::string printable(const char* text) {
-    std::string out;
-    for (const char* c = text; *c; ++c) out += (*c >= 0x20 && *c < 0x7f) ? *c : '?';
-    return out;
-}
+using vexlink::escapeText;
 
 // The COM name --save uses when none is given: the first that nothing maps (no variable, no
 // map entry) and whose default device is no serial port present. 0 when there is none.
@@ -38,7 +33,7 @@ int save(const Options& options, const vexlink::SerialDevice& found,
     if (com == 0) {
         if (!found.comNames.empty()) {
             std::printf("%s already names %s: nothing to save.\n", found.comNames.front().c_str(),
-                        found.path.c_str());
+                        escapeText(found.path).c_str());
             return kExitOk;
         }
         com = firstFreeCom(devices);
@@ -56,7 +51,8 @@ int save(const Options& options, const vexlink::SerialDevice& found,
         report(options.subcommand, error);
         return kExitFailure;
     }
-    std::printf("Saved %s = %s in %s.\n", name.c_str(), found.path.c_str(), file.c_str());
+    std::printf("Saved %s = %s in %s.\n", name.c_str(), escapeText(found.path).c_str(),
+                escapeText(file).c_str());
     const std::string variable = "VEXLINK_" + name;
     if (std::getenv(variable.c_str()) != nullptr)
         std::printf("Note: %s is set in this environment and wins over the map here.\n",
@@ -82,25 +78,25 @@ int detectAll(const Options& options) {
     std::optional<vexlink::SerialDevice> first;
     for (const auto& d : devices) {
         if (d.isConsole) {
-            std::printf("%s skipped: the system console\n", d.path.c_str());
+            std::printf("%s skipped: the system console\n", escapeText(d.path).c_str());
             continue;
         }
         Vexlink link;
         if (link.OpenCom(d.path.c_str()) != 1) {
             const vexlink::PortError error = vexlink::lastPortError();
             if (error.fault == vexlink::PortFault::None) {
-                std::printf("%s no tracker\n", d.path.c_str());
+                std::printf("%s no tracker\n", escapeText(d.path).c_str());
             } else {
-                std::printf("%s skipped: %s\n", d.path.c_str(),
+                std::printf("%s skipped: %s\n", escapeText(d.path).c_str(),
                             vexlink::describePortError(error).c_str());
             }
             std::fflush(stdout);
             continue;
         }
         const char* version = link.Get_Version();
-        const std::string text = version ? printable(version) : "";
+        const std::string text = version ? escapeText(version) : "";
         link.CloseCom(link.GetComHandle());
-        std::printf("%s version %s\n", d.path.c_str(), text.c_str());
+        std::printf("%s version %s\n", escapeText(d.path).c_str(), text.c_str());
         std::fflush(stdout);
         if (!first) first = d;
     }
@@ -128,7 +124,7 @@ int runDetect(const Options& options) {
     }
     const std::string port = "COM" + std::to_string(number);
     const char* version = link.Get_Version();
-    const std::string text = version != nullptr ? escapedText(version) : std::string();
+    const std::string text = version != nullptr ? vexlink::escapeText(version) : std::string();
     const bool closed = link.CloseCom(link.GetComHandle()) == 1;
     if (version == nullptr) {
         report(options.subcommand, "the version request to " + port + " failed");

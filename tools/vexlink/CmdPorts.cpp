@@ -15,6 +15,8 @@ namespace vexlink_cli {
 
 namespace {
 
+using vexlink::escapeText;
+
 std::string json(const std::string& text) {
     std::string out = "\"";
     for (const unsigned char c : text) {
@@ -138,15 +140,17 @@ int list(const Options& options) {
             {"DEVICE", "KERNEL", "DRIVER", "USB ID", "DESCRIPTION", "COM"}};
         for (const auto& d : devices) {
             const std::string usbId = d.vendorId.empty() ? "" : d.vendorId + ":" + d.productId;
-            rows.push_back(
-                {d.path, d.kernelName, d.driver, usbId, description(d), joined(d.comNames, ",")});
+            rows.push_back({escapeText(d.path), escapeText(d.kernelName), escapeText(d.driver),
+                            escapeText(usbId), escapeText(description(d)),
+                            joined(d.comNames, ",")});
         }
         printTable(rows);
     }
     std::printf("\n");
     std::vector<std::vector<std::string>> rows{{"COM", "DEVICE", "STATE", "FROM"}};
     for (const auto& r : coms)
-        rows.push_back({r.name, r.path.empty() ? "-" : r.path, presence(r, devices), origin(r)});
+        rows.push_back({r.name, r.path.empty() ? "-" : escapeText(r.path), presence(r, devices),
+                        escapeText(origin(r))});
     printTable(rows);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
 }
@@ -175,7 +179,7 @@ void noteVariable(const std::string& com) {
     const std::string variable = "VEXLINK_" + com;
     if (const char* value = std::getenv(variable.c_str()))
         std::printf("Note: %s is set (\"%s\") and wins over the map where it is set.\n",
-                    variable.c_str(), value);
+                    variable.c_str(), escapeText(value).c_str());
 }
 
 int set(const Options& options) {
@@ -188,26 +192,26 @@ int set(const Options& options) {
     const std::string com = "COM" + std::to_string(options.ports.com);
     std::string path = options.ports.path;
     if (access(path.c_str(), F_OK) != 0) {
-        report(options.subcommand, path +
+        report(options.subcommand, escapeText(path) +
                                        " does not exist: is the adapter plugged in? 'vexlink "
                                        "ports' lists the serial devices present");
         return kExitFailure;
     }
     if (!vexlink::isSerialDevice(path)) {
         report(options.subcommand,
-               path + " is not a serial device; 'vexlink ports' lists the serial devices present");
+               escapeText(path) + " is not a serial device; 'vexlink ports' lists the serial devices present");
         return kExitFailure;
     }
     if (vexlink::isSystemConsole(path)) {
         report(options.subcommand,
-               path + " is the system console, which Vexlink never opens; choose another device");
+               escapeText(path) + " is the system console, which Vexlink never opens; choose another device");
         return kExitFailure;
     }
     const std::string stable = vexlink::stableDevicePath(path);
     if (!stable.empty() && stable != path) {
         std::printf(
             "Using %s for %s: that name stays the same when the adapter is plugged in again.\n",
-            stable.c_str(), path.c_str());
+            escapeText(stable).c_str(), escapeText(path).c_str());
         path = stable;
     }
     std::string error;
@@ -216,7 +220,8 @@ int set(const Options& options) {
         report(options.subcommand, error + rootHint(options));
         return kExitFailure;
     }
-    std::printf("%s = %s (in %s)\n", com.c_str(), path.c_str(), file.c_str());
+    std::printf("%s = %s (in %s)\n", com.c_str(), escapeText(path).c_str(),
+                escapeText(file).c_str());
     noteVariable(com);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
 }
@@ -233,8 +238,9 @@ int unset(const Options& options) {
         return kExitFailure;
     }
     const vexlink::ResolvedPort now = vexlink::resolvePort(com);
-    std::printf("%s removed from %s; %s is now %s (%s)\n", com.c_str(), file.c_str(), com.c_str(),
-                now.path.empty() ? "no port" : now.path.c_str(), origin(now).c_str());
+    std::printf("%s removed from %s; %s is now %s (%s)\n", com.c_str(), escapeText(file).c_str(),
+                com.c_str(), now.path.empty() ? "no port" : escapeText(now.path).c_str(),
+                escapeText(origin(now)).c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
 }
 

@@ -26,7 +26,7 @@ int runVersion(const Options& options) {
         session->Close(error);
         return kExitFailure;
     }
-    std::printf("%s\n", escapedText(version).c_str());
+    std::printf("%s\n", vexlink::escapeText(version).c_str());
     if (!session->Close(error)) {
         report(options.subcommand, error);
         return kExitFailure;

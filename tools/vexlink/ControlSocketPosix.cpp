@@ -1,4 +1,7 @@
 #include "ControlSocket.h"
+#include "ControlRequest.h"
+
+#include <vexlink/Ports.h>
 
 #include <cerrno>
 #include <chrono>
@@ -10,16 +13,22 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vexlink_cli {
 
 namespace {
 
-constexpr char kRequest[] = "center";
-constexpr auto kAnswerWait = std::chrono::milliseconds(500);
+using vexlink::escapeText;
 
-// $XDG_RUNTIME_DIR/vexlink, made (mode 0700) when asked; empty with a reason when unset.
+constexpr auto kAnswerWait = std::chrono::milliseconds(500);
+// Messages taken per call at most, so that a flood of them cannot hold up the stream's loop;
+// what is left waits for the next call.
+constexpr int kMessagesPerTake = 64;
+
+// $XDG_RUNTIME_DIR/vexlink, made (mode 0700) when asked; empty with a reason when unset, or
+// when the folder is not a private folder of this user (no one else may place sockets there).
 std::string runtimeFolder(bool make, std::string& error) {
     const char* base = std::getenv("XDG_RUNTIME_DIR");
     if (base == nullptr || base[0] != '/') {
@@ -28,10 +37,51 @@ std::string runtimeFolder(bool make, std::string& error) {
     }
     std::string folder = std::string(base) + "/vexlink";
     if (make && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "cannot make " + folder + ": " + std::strerror(errno);
+        error = "cannot make " + escapeText(folder) + ": " + std::strerror(errno);
+        return {};
+    }
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) == 0 &&
+        (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)) {
+        error = escapeText(folder) + " is not a folder of yours alone (mode 0700): not used";
         return {};
     }
     return folder;
+}
+
+// Senders' credentials come with every message received on fd.
+bool passCredentials(int fd) {
+    const int on = 1;
+    return setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0;
+}
+
+// One message from a process of this user: its length, or -1 when nothing more is queued.
+// Messages of other users, without credentials or longer than `size` are dropped (-2).
+ssize_t receiveOwn(int fd, char* buffer, std::size_t size, sockaddr_un& from,
+                   socklen_t& fromLength) {
+    iovec data{buffer, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t n;
+    do {
+        n = recvmsg(fd, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return -1;
+    fromLength = message.msg_namelen;
+    if ((message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) return -2;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_CREDENTIALS) continue;
+        ucred sender{};
+        std::memcpy(&sender, CMSG_DATA(c), sizeof sender);
+        return sender.uid == getuid() ? n : -2;
+    }
+    return -2;
 }
 
 // The socket's name for a port: FNV-1a of the name, so that any device path fits.
@@ -59,18 +109,21 @@ std::unique_ptr<ControlSocket> ControlSocket::open(const std::string& port, std:
     const std::string path = folder + "/" + socketName(port);
     sockaddr_un address;
     if (!toAddress(path, address)) {
-        error = "the control socket's path is too long: " + path;
+        error = "the control socket's path is too long: " + escapeText(path);
         return nullptr;
     }
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    if (fd < 0 || !passCredentials(fd)) {
         error = std::string("cannot make the control socket: ") + std::strerror(errno);
+        if (fd >= 0) close(fd);
         return nullptr;
     }
     unlink(path.c_str());  // left by a stream on this port that ended without removing it
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        error = "cannot bind " + path + ": " + std::strerror(errno);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        chmod(path.c_str(), 0600) != 0) {
+        error = "cannot bind " + escapeText(path) + ": " + std::strerror(errno);
         close(fd);
+        unlink(path.c_str());
         return nullptr;
     }
     std::unique_ptr<ControlSocket> control(new ControlSocket());
@@ -89,18 +142,15 @@ ControlSocket::~ControlSocket() {
 
 bool ControlSocket::takeRecenterRequest() {
     bool requested = false;
-    for (;;) {
-        char buffer[32];
+    for (int taken = 0; taken < kMessagesPerTake; ++taken) {
+        // One byte beyond the longest request, so that a longer message comes truncated.
+        char buffer[kControlRequestMax + 1];
         sockaddr_un from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t n = recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return requested;  // EAGAIN: nothing more queued
-        }
-        if (static_cast<std::size_t>(n) != std::strlen(kRequest) ||
-            std::memcmp(buffer, kRequest, static_cast<std::size_t>(n)) != 0)
+        socklen_t fromLength = 0;
+        const ssize_t n = receiveOwn(fd_, buffer, sizeof buffer, from, fromLength);
+        if (n == -1) break;  // nothing more queued
+        if (n < 0) continue;
+        if (parseControlRequest({buffer, static_cast<std::size_t>(n)}) != ControlRequest::Center)
             continue;
         requested = true;
         if (fromLength > sizeof(sa_family_t)) {
@@ -108,6 +158,7 @@ bool ControlSocket::takeRecenterRequest() {
                    reinterpret_cast<const sockaddr*>(&from), fromLength);
         }
     }
+    return requested;
 }
 
 bool requestRecenter(const std::optional<std::string>& port, std::vector<std::string>& answered,
@@ -127,8 +178,9 @@ bool requestRecenter(const std::optional<std::string>& port, std::vector<std::st
         closedir(dir);
     }
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    if (fd < 0 || !passCredentials(fd)) {
         error = std::string("cannot make a socket: ") + std::strerror(errno);
+        if (fd >= 0) close(fd);
         return false;
     }
     // An address of our own (autobind, abstract), so that the streams can answer.
@@ -140,17 +192,23 @@ bool requestRecenter(const std::optional<std::string>& port, std::vector<std::st
         return false;
     }
     int asked = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
     for (const std::string& path : sockets) {
         sockaddr_un address;
         if (!toAddress(path, address)) continue;
-        if (sendto(fd, kRequest, std::strlen(kRequest), 0,
-                   reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+        // Never blocks: a stream whose queue another client has filled is tried again until
+        // the answer's time is up.
+        ssize_t sent;
+        while ((sent = sendto(fd, kCenterRequest.data(), kCenterRequest.size(), MSG_DONTWAIT,
+                              reinterpret_cast<const sockaddr*>(&address), sizeof address)) < 0 &&
+               (errno == EAGAIN || errno == EINTR) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (sent < 0) {
             if (errno == ECONNREFUSED) unlink(path.c_str());  // its stream has ended
             continue;
         }
         ++asked;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
     while (static_cast<int>(answered.size()) < asked) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -158,8 +216,10 @@ bool requestRecenter(const std::optional<std::string>& port, std::vector<std::st
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
         char buffer[4096];
-        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) answered.emplace_back(buffer, static_cast<std::size_t>(n));
+        sockaddr_un from{};
+        socklen_t fromLength = 0;
+        const ssize_t n = receiveOwn(fd, buffer, sizeof buffer, from, fromLength);
+        if (n > 0) answered.push_back(escapeText({buffer, static_cast<std::size_t>(n)}));
     }
     close(fd);
     return true;

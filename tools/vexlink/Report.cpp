@@ -18,6 +18,12 @@ std::string oneLine(const char* text) {
             while (!line.empty() && line.back() == ' ') line.pop_back();
             line += "; ";
             while (p[1] == ' ') ++p;
+        } else if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) {
+            // The library escapes what it quotes; a control byte left over still never
+            // reaches the terminal raw.
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(*p));
+            line += hex;
         } else {
             line += *p;
         }
@@ -33,21 +39,6 @@ void onLibraryMessage(const char* text, void*) {
 }
 
 }  // namespace
-
-std::string escapedText(const char* text) {
-    std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
 
 void installLibraryMessages() { Vexlink::SetMessageHandler(onLibraryMessage, nullptr); }
 

@@ -11,6 +11,7 @@
 #include <vexlink/Vexlink.h>
 
 #include "FrameFormat.h"
+#include "platform/CommApi.h"
 
 namespace vexlink::timing {
 
@@ -28,6 +29,24 @@ inline constexpr int kAfterIdentifyMs = 15;
 
 // Hard reset: between the first two reset bytes.
 inline constexpr int kResetGapMs = 10;
+
+// The time-outs OpenCom sets and every read of the link works under.
+inline platform::COMMTIMEOUTS linkTimeouts() {
+    platform::COMMTIMEOUTS t;
+    t.ReadIntervalTimeout = kReadIntervalMs;
+    t.ReadTotalTimeoutMultiplier = kReadPerByteMs;
+    t.ReadTotalTimeoutConstant = kReadConstantMs;
+    return t;
+}
+
+// How long a look for bytes still coming behind a frame waits at `bitsPerSecond`: about two
+// byte times (ten bits each), at least 1 ms. Bytes sent back to back with the frame come
+// within it.
+constexpr int lookAheadMs(int bitsPerSecond) {
+    if (bitsPerSecond <= 0) return 1;
+    const auto ms = (2 * byteTime(bitsPerSecond).count() + 999'999) / 1'000'000;
+    return ms > 0 ? static_cast<int>(ms) : 1;
+}
 
 // Pauses that let a frame arrive before it is read in one call.
 inline constexpr int kAfterRequestMs = 10;     // after the sample request, in either format

@@ -46,6 +46,67 @@ bool awaitStartByte(Vexlink& link, unsigned char start, Clock::time_point search
     }
 }
 
+// A requested frame has no start byte, so stray bytes ahead of it would shift every field.
+// With the checksum on, the reader accepts the last run of frame length whose checksum holds;
+// the bytes before it are skipped. `taken` holds the `have` bytes of the first body read, and
+// `bodyWaited` tells whether that read had to wait for them (the reply was still arriving).
+//   - While no run holds, single bytes are taken with the link's own time-outs until the body
+//     read's time bound: a frame whose tail comes late on a busy machine is still found.
+//   - Once a run holds, only bytes sent back to back with it are looked for: what is queued is
+//     taken at once, and the line is watched for about two byte times more only while bytes
+//     are still arriving. A clean frame that is in by the end of the pause costs no wait.
+// Returns the offset of the accepted run, or -1 when no run holds (the last run is then left
+// in dataBuffer as the rejected frame). bytesRead ends at the body length.
+int takeRequestedFrame(Vexlink& link, unsigned char (&taken)[sizeof Vexlink::dataBuffer],
+                       int have, bool bodyWaited, Clock::time_point bodyDeadline) {
+    const int length = frame::kBinaryBodyWithChecksum;
+    const int room = static_cast<int>(sizeof taken);
+    const auto holdsAt = [&](int at) {
+        return taken[at + frame::kChecksumPosition] == frame::lowByteSum(taken + at, 1);
+    };
+    int accepted = -1;
+    for (int at = have - length; at >= 0 && accepted < 0; --at)
+        if (holdsAt(at)) accepted = at;
+    bool arriving = bodyWaited;
+    bool ok = true;
+
+    const milliseconds oneByte(timing::readLimitMs(1));
+    while (accepted < 0 && ok && have < room && Clock::now() + oneByte <= bodyDeadline) {
+        DWORD got = 0;
+        ok = platform::ReadFile(link.comHandle, taken + have, 1, &got);
+        if (got == 1) {
+            ++have;
+            arriving = true;
+            if (holdsAt(have - length)) accepted = have - length;
+        }
+    }
+
+    if (accepted >= 0 && ok && have < room) {
+        const DWORD wait = static_cast<DWORD>(timing::lookAheadMs(link.currentSpeed));
+        const platform::COMMTIMEOUTS atOnce{platform::MAXDWORD, 0, 0, 0, 0};
+        const platform::COMMTIMEOUTS brief{wait, 0, wait, 0, 0};
+        bool watch = arriving;
+        for (;;) {
+            watch = watch && Clock::now() + milliseconds(wait) <= bodyDeadline;
+            platform::SetCommTimeouts(link.comHandle, watch ? &brief : &atOnce);
+            DWORD got = 0;
+            ok = platform::ReadFile(link.comHandle, taken + have, static_cast<DWORD>(room - have),
+                                    &got);
+            for (DWORD i = 0; i < got; ++i)
+                if (++have >= length && holdsAt(have - length)) accepted = have - length;
+            if (!ok || got == 0 || have == room) break;
+            watch = true;  // bytes came: look for more behind them
+        }
+        const platform::COMMTIMEOUTS own = timing::linkTimeouts();
+        platform::SetCommTimeouts(link.comHandle, &own);
+    }
+
+    const int keep = accepted >= 0 ? accepted : have - length;
+    std::memcpy(link.dataBuffer, taken + keep, length);
+    link.bytesRead = static_cast<DWORD>(length);
+    return accepted;
+}
+
 // One read call of n bytes into `into`; bytesRead takes the count. True when all n came.
 bool readBody(Vexlink& link, unsigned char* into, int n) {
     DWORD got = 0;
@@ -116,12 +177,31 @@ int Vexlink::ReadFromPort() {
         platform::Sleep(timing::kAfterHeaderMs);
     }
 
-    // A body that did not come whole is no sample: bytesRead below the full body length tells
-    // the caller so, as a full length with a failed checksum tells a mismatch.
-    if (!readBody(*this, body, bodyLength)) return 0;
-    if (checkStatus) {
+    if (uponRequest && checkStatus) {
+        // The body read's own time bound is kept: stray bytes are looked past only within it.
+        const Clock::time_point bodyDeadline =
+            Clock::now() + milliseconds(timing::readLimitMs(bodyLength));
+        unsigned char taken[sizeof dataBuffer] = {};
+        const Clock::time_point bodyStart = Clock::now();
+        if (!readBody(*this, taken, bodyLength)) {
+            std::memcpy(dataBuffer, taken, sizeof dataBuffer);
+            return 0;
+        }
+        // A read that found its bytes queued returns at once; one that took longer than half
+        // a byte time met the reply still arriving.
+        const bool bodyWaited =
+            Clock::now() - bodyStart > byteTime(currentSpeed > 0 ? currentSpeed : 9600) / 2;
+        const int at = takeRequestedFrame(*this, taken, bodyLength, bodyWaited, bodyDeadline);
         checkByte = body[frame::kChecksumPosition];
-        if (!DoCheckSum()) return 0;
+        if (at < 0 || !DoCheckSum()) return 0;
+    } else {
+        // A body that did not come whole is no sample: bytesRead below the full body length
+        // tells the caller so, as a full length with a failed checksum tells a mismatch.
+        if (!readBody(*this, body, bodyLength)) return 0;
+        if (checkStatus) {
+            checkByte = body[frame::kChecksumPosition];
+            if (!DoCheckSum()) return 0;
+        }
     }
     if (!uponRequest) bytesRead += frame::kBinaryHeaderLength;
 

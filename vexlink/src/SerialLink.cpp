@@ -37,12 +37,7 @@ int Vexlink::OpenCom(const char* portName) {
     comHandle = CreateFileA(portName);
     if (comHandle == INVALID_HANDLE_VALUE) return 0;
 
-    COMMTIMEOUTS timeouts;
-    timeouts.ReadIntervalTimeout = timing::kReadIntervalMs;
-    timeouts.ReadTotalTimeoutMultiplier = timing::kReadPerByteMs;
-    timeouts.ReadTotalTimeoutConstant = timing::kReadConstantMs;
-    timeouts.WriteTotalTimeoutMultiplier = 0;
-    timeouts.WriteTotalTimeoutConstant = 0;
+    const COMMTIMEOUTS timeouts = timing::linkTimeouts();
     SetCommTimeouts(comHandle, &timeouts);
 
     Set9600();

@@ -3,7 +3,9 @@
 #include <vexlink/Ports.h>
 #include <vexlink/Session.h>
 
+#include "Protocol.h"
 #include "platform/Clock.h"
+#include "platform/CommApi.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +24,26 @@ constexpr auto kMinFailedReadTime = std::chrono::milliseconds(10);
 
 // ReadFromPort shares one buffer among all links: one request read at a time in the process.
 std::mutex gRequestReads;
+
+// A tracker left streaming at 19200 bit/s (its adapter unplugged mid-stream, or a program that
+// ended without its goodbye) cannot hear OpenCom's switch back to 9600 when the port opens at
+// another speed, as a newly plugged adapter's does: the switch goes to it at 19200 on the bare
+// port, and the port is closed again (its own settings put back). True when the byte went out.
+bool sendSwitchTo9600At19200(const std::string& port) {
+    const HANDLE handle = platform::CreateFileA(port.c_str());
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    DCB dcb;
+    bool sent = platform::GetCommState(handle, &dcb);
+    dcb.BaudRate = 19200;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    DWORD written = 0;
+    sent = sent && platform::SetCommState(handle, &dcb) &&
+           platform::WriteFile(handle, protocol::kSpeed9600, 1, &written) && written == 1;
+    platform::CloseHandle(handle);
+    return sent;
+}
 
 Clock::time_point after(Clock::time_point from, std::chrono::milliseconds span) {
     if (span == kNeverLost || span >= std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -81,7 +103,12 @@ struct Session::State {
 bool Session::State::connect(std::string& error, bool alreadyOpen) {
     if (attached == nullptr) owned = std::make_unique<Vexlink>();
     link = attached != nullptr ? attached : owned.get();
-    if (!alreadyOpen && link->OpenCom(port.c_str()) != 1) {
+    bool opened = alreadyOpen || link->OpenCom(port.c_str()) == 1;
+    // A port that opened but found no tracker at 9600 may hold one still at 19200.
+    if (!opened && link->GetComHandle() != INVALID_HANDLE_VALUE &&
+        settings.stream.speed == 19200 && sendSwitchTo9600At19200(port))
+        opened = link->OpenCom(port.c_str()) == 1;
+    if (!opened) {
         // No handle: the port did not open; with one, it opened but no tracker answered (and the
         // library has closed it again).
         error = link->GetComHandle() == INVALID_HANDLE_VALUE

@@ -223,4 +223,11 @@ VEXLINK_API PortError lastPortError();
 // Empty for fault None.
 VEXLINK_API std::string describePortError(const PortError& error);
 
+// Text quoted from outside (a line of a file, a device path, a tracker's reply, a request) made
+// safe to show on a terminal: control bytes (C0, DEL and the C1 range), the backslash and bytes
+// that are not valid UTF-8 are written as \xNN, one per byte, so that nothing quoted can move
+// the cursor, retitle or clear the terminal. Printable ASCII and valid UTF-8 are kept.
+// Every message of the library and the vexlink tool that quotes such text passes it here.
+VEXLINK_API std::string escapeText(std::string_view text);
+
 }  // namespace vexlink

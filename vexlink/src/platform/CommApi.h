@@ -10,8 +10,9 @@ namespace vexlink::platform {
 
 // Read time-outs in milliseconds, with the meaning of a Windows COMMTIMEOUTS record: a read
 // of n bytes ends after n bytes, after more than ReadIntervalTimeout between two bytes, or
-// after ReadTotalTimeoutMultiplier * n + ReadTotalTimeoutConstant in all. Zero write
-// time-outs mean "no time-out of the caller's": writes are still bounded by the layer.
+// after ReadTotalTimeoutMultiplier * n + ReadTotalTimeoutConstant in all. An interval of
+// MAXDWORD with both totals zero makes a read return at once with what is already queued. Zero
+// write time-outs mean "no time-out of the caller's": writes are still bounded by the layer.
 struct COMMTIMEOUTS {
     DWORD ReadIntervalTimeout = 0;
     DWORD ReadTotalTimeoutMultiplier = 0;
@@ -19,6 +20,8 @@ struct COMMTIMEOUTS {
     DWORD WriteTotalTimeoutMultiplier = 0;
     DWORD WriteTotalTimeoutConstant = 0;
 };
+
+inline constexpr DWORD MAXDWORD = 0xFFFF'FFFF;
 
 inline constexpr DWORD PURGE_TXABORT = 0x01;
 inline constexpr DWORD PURGE_RXABORT = 0x02;

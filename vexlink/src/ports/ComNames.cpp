@@ -23,8 +23,9 @@ std::string describePort(std::string_view name) {
     const ResolvedPort resolved = resolvePort(name);
     const std::string spelt = portName(name).empty() ? std::string(name) : portName(name);
     if (resolved.source == PortSource::Path || resolved.source == PortSource::Invalid)
-        return spelt;
-    return spelt + " (" + (resolved.path.empty() ? std::string("no port") : resolved.path) + ")";
+        return escapeText(spelt);
+    return escapeText(spelt) + " (" +
+           (resolved.path.empty() ? std::string("no port") : escapeText(resolved.path)) + ")";
 }
 
 const char* toString(PortSource source) {

@@ -55,7 +55,8 @@ void reportOnce(const std::string& file, int number, const std::string& line) {
         if (!reported.insert(key).second) return;
     }
     const std::string text =
-        file + ":" + std::to_string(number) + ": cannot read \"" + trim(line) +
+        escapeText(file) + ":" + std::to_string(number) + ": cannot read \"" +
+        escapeText(trim(line)) +
         "\" (expected COMn = PATH, n from 1 to 4, PATH absolute or empty); line skipped";
     platform::MessageBoxA(text.c_str(), nullptr, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
@@ -75,7 +76,7 @@ bool writeLines(const std::string& file, const std::vector<std::string>& lines,
     const fs::path target(file);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     if (ec) {
-        error = "cannot create " + target.parent_path().string() + ": " + ec.message();
+        error = "cannot create " + escapeText(target.parent_path().string()) + ": " + ec.message();
         return false;
     }
     const std::string temporary = file + ".new";
@@ -84,14 +85,14 @@ bool writeLines(const std::string& file, const std::vector<std::string>& lines,
         for (const std::string& line : lines) out << line << '\n';
         out.flush();
         if (!out) {
-            error = "cannot write " + temporary;
+            error = "cannot write " + escapeText(temporary);
             fs::remove(temporary, ec);
             return false;
         }
     }
     fs::rename(temporary, target, ec);
     if (ec) {
-        error = "cannot replace " + file + ": " + ec.message();
+        error = "cannot replace " + escapeText(file) + ": " + ec.message();
         fs::remove(temporary, ec);
         return false;
     }

@@ -26,8 +26,8 @@ std::string serialGroup(const std::string& path) {
 
 // "/dev/ttyS0" or, when the path came from a COM name, "/dev/ttyS0 (COM1, default)".
 std::string named(const PortError& e) {
-    if (e.name.empty() || e.name == e.path) return e.path;
-    return e.path + " (" + e.name + ", " + e.source + ")";
+    if (e.name.empty() || e.name == e.path) return escapeText(e.path);
+    return escapeText(e.path) + " (" + escapeText(e.name) + ", " + escapeText(e.source) + ")";
 }
 
 }  // namespace
@@ -36,11 +36,11 @@ std::string describePortError(const PortError& e) {
     switch (e.fault) {
     case PortFault::None: return {};
     case PortFault::InvalidName:
-        return "\"" + e.name +
+        return "\"" + escapeText(e.name) +
                "\" is not a port name: give COM1 to COM4 or an absolute device path";
     case PortFault::NoPort:
-        return e.name + " is mapped to no port (" + e.source +
-               "): map it with 'vexlink ports set " + e.name + " PATH'";
+        return escapeText(e.name) + " is mapped to no port (" + escapeText(e.source) +
+               "): map it with 'vexlink ports set " + escapeText(e.name) + " PATH'";
     case PortFault::NotFound:
         return "no device at " + named(e) +
                ": is the adapter plugged in? 'vexlink ports' lists the serial devices present";
@@ -51,7 +51,7 @@ std::string describePortError(const PortError& e) {
     }
     case PortFault::Busy:
         if (!e.holder.empty())
-            return named(e) + " is busy: " + e.holder + " holds it; close that program first";
+            return named(e) + " is busy: " + escapeText(e.holder) + " holds it; close that program first";
         return named(e) +
                " is busy: another program holds it (a terminal program, a modem manager, "
                "another tracker program); close that program first";

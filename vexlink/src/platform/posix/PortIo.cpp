@@ -70,6 +70,9 @@ bool ReadFile(HANDLE port, void* buffer, DWORD n, DWORD* got) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     const COMMTIMEOUTS& to = p->timeouts;
 
+    // MAXDWORD between bytes and no total: take what is queued and return at once.
+    const bool atOnce = to.ReadIntervalTimeout == MAXDWORD && to.ReadTotalTimeoutMultiplier == 0 &&
+                        to.ReadTotalTimeoutConstant == 0;
     const auto start = Clock::now();
     const bool hasTotal = to.ReadTotalTimeoutMultiplier != 0 || to.ReadTotalTimeoutConstant != 0;
     const auto total = hasTotal ? milliseconds(std::int64_t{to.ReadTotalTimeoutMultiplier} * n +
@@ -99,6 +102,7 @@ bool ReadFile(HANDLE port, void* buffer, DWORD n, DWORD* got) {
             ok = false;
             break;
         }
+        if (atOnce) break;
         auto deadline = totalDeadline;
         if (count > 0 && to.ReadIntervalTimeout != 0)
             deadline = std::min(deadline, lastByte + interval);

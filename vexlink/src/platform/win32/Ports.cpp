@@ -58,13 +58,14 @@ std::vector<std::string> portHolders(const std::string&) { return {}; }
 namespace vexlink {
 
 std::string describePortError(const PortError& e) {
-    const std::string port =
-        e.path.empty() || e.path == e.name ? e.name : e.name + " (" + e.path + ")";
+    const std::string port = e.path.empty() || e.path == e.name
+                                 ? escapeText(e.name)
+                                 : escapeText(e.name) + " (" + escapeText(e.path) + ")";
     switch (e.fault) {
     case PortFault::None: return {};
     case PortFault::InvalidName:
-        return "\"" + e.name + "\" is not a port name: give COMn or a \\\\.\\ device path";
-    case PortFault::NoPort: return e.name + " stands for no port";
+        return "\"" + escapeText(e.name) + "\" is not a port name: give COMn or a \\\\.\\ device path";
+    case PortFault::NoPort: return escapeText(e.name) + " stands for no port";
     case PortFault::NotFound:
         return port +
                " does not exist: plug the adapter in, or see Device Manager (Ports (COM & LPT)) "
