@@ -190,7 +190,7 @@ int Vexlink::ReadFromPort() {
         // A read that found its bytes queued returns at once; one that took longer than half
         // a byte time met the reply still arriving.
         const bool bodyWaited =
-            Clock::now() - bodyStart > byteTime(currentSpeed > 0 ? currentSpeed : 9600) / 2;
+            Clock::now() - bodyStart > vexlink::byteTime(currentSpeed > 0 ? currentSpeed : 9600) / 2;
         const int at = takeRequestedFrame(*this, taken, bodyLength, bodyWaited, bodyDeadline);
         checkByte = body[frame::kChecksumPosition];
         if (at < 0 || !DoCheckSum()) return 0;
