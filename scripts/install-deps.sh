@@ -24,7 +24,7 @@ fuzz     clang libclang-rt-14-dev                  # libFuzzer fuzz targets
 bench    python3-serial                            # the pyserial reference loop
 python   python3-dev pybind11-dev python3-pytest   # the Python module and its tests
 package  debhelper dpkg-dev lintian dh-python      # Debian packages (scripts/package-deb.sh)
-windows  cmake make zip g++-mingw-w64-x86-64-posix libcli11-dev # the Windows build (scripts/build-windows.sh)
+windows  cmake make zip g++-mingw-w64-x86-64-posix libcli11-dev wixl # the Windows build (scripts/build-windows.sh), its MSI by wixl
 wintest  googletest wine wine64 xdotool             # its test programs (GoogleTest from source), run under Wine
 vm       qemu-system-x86 udev busybox-static cpio kmod # the real-driver rig (tests/vm/rig.sh)
 vm       python3-evdev                             # its joystick scenario reads the device back
