@@ -430,7 +430,8 @@ if want msi; then
 echo "== the installer, in a prefix of its own"
 # Installed quietly into a fresh prefix whose COM3 is the console's tracker; both programs run
 # from the install folder; uninstalled quietly, nothing of it is left: no file, no shortcut, no
-# registry key that names the product, its upgrade code or Vexlink.
+# registry key that names Vexlink, nor a software key named by a code (the installer's keys of
+# a product, a component or an upgrade code; the system's own device keys come and go).
 msi=$(ls build-windows/vexlink-*-x64.msi)
 if [[ ! -e $work/console ]]; then  # the console's checks did not run
   "$sim" --link "$work/console" --log "$work/console.log" >"$work/console.out" 2>&1 & pids+=($!)
@@ -490,7 +491,7 @@ if wine msiexec /i "$msi" /qn; then
   snapshot after
   left=$( (comm -13 "$work/before.files" "$work/after.files" | grep -v '^drive_c/windows/Installer$'
            comm -13 "$work/before.keys" "$work/after.keys" |
-             grep -i 'vexlink\|gyrodesk\|[0-9a-f]\{32\}\|{[0-9a-f-]\{36\}}') || true)
+             grep -i 'vexlink\|gyrodesk\|^\[Software\\\\.*\([0-9a-f]\{32\}\|{[0-9a-f-]\{36\}}\)') || true)
   [[ -z $left ]] && pass "msiexec /x: no file, shortcut or registry key left" ||
     fail "msiexec /x left: $left"
 else
