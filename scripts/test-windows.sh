@@ -7,9 +7,11 @@
 #   COM5        korvisor-sim --vanish-after 4 (only for the test of a device that goes away)
 # Then it runs the Windows test programs and the packaged vexlink.exe: open, identify, detect,
 # version, read in every mode, stream to a UDP listener on 127.0.0.1 (the datagrams compared
-# with the Linux program's), a silent port, missing ports and a held port. Last, the packaged
-# gyrodesk.exe on Xvfb, with COM3 a tracker whose head moves and COM1, COM2, COM4 absent, worked
-# with mouse clicks (xdotool) and gyrodesk-probe.exe (reads controls, presses keys).
+# with the Linux program's), a silent port, missing ports, a held port and `vexlink center`
+# reaching a stream in another process. Then the packaged gyrodesk.exe on Xvfb, with COM3 a
+# tracker whose head moves and COM1, COM2, COM4 absent, worked with mouse clicks (xdotool) and
+# gyrodesk-probe.exe (reads controls, presses keys). Last, the installer in a fresh prefix:
+# install, both programs from the install folder, an upgrade, uninstall, nothing left.
 #   --screenshot   also saves the main dialog as docs/gyrodesk-main-windows.png
 #   --only=LIST    runs only these of the checks, comma-separated: programs (the test programs),
 #                  tool (vexlink.exe), console (gyrodesk.exe), msi (the installer)
