@@ -148,6 +148,11 @@ private:
         LPARAM lParam;
     };
 
+    // Runs the message through the message map as the current message (the one Default() passes
+    // on), and through DefWindowProc when no handler takes it; handled tells which. Every
+    // backend's windows dispatch through it.
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+
     afx::NativeWindow m_widget = nullptr;
     CWnd* m_parent = nullptr;
     UINT m_id = 0;

@@ -6,6 +6,7 @@
 #include <afx/CWnd.h>
 #include <afx/Resources.h>
 
+#include "../../src/BitBlt.h"
 #include "PaintLog.h"
 #include "WindowState.h"
 
@@ -73,12 +74,12 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* source, int xSrc, int ySrc, DW
         afx::detail::RecordPaint(r);
     }
     if (!m_hDC->painter) return TRUE;
-    // Only the part of the block that lies inside the bitmap is copied.
-    const QRect wanted(xSrc, ySrc, w, h);
-    const QRect inside = wanted.intersected(bitmap->image.rect());
-    if (!inside.isEmpty())
-        m_hDC->painter->drawImage(QPoint(x + inside.left() - xSrc, y + inside.top() - ySrc),
-                                  bitmap->image, inside);
+    if (const auto part = afx::detail::BlitInsideBitmap(x, y, w, h, xSrc, ySrc,
+                                                        bitmap->image.width(),
+                                                        bitmap->image.height())) {
+        m_hDC->painter->drawImage(QPoint(part->x, part->y), bitmap->image,
+                                  QRect(part->srcX, part->srcY, part->w, part->h));
+    }
     return TRUE;
 }
 

@@ -43,14 +43,8 @@ void CWnd::Detach() {
 // ---- Dispatch -----------------------------------------------------------------------------
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    const CurrentMessage current{message, wParam, lParam};
-    const CurrentMessage* outer = m_current;
-    m_current = &current;
-    LRESULT result = 0;
-    if (!OnWndMsg(message, wParam, lParam, &result))
-        result = DefWindowProc(message, wParam, lParam);
-    m_current = outer;
-    return result;
+    bool handled = false;
+    return Dispatch(message, wParam, lParam, handled);
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,6 +6,7 @@
 #include <afx/CWnd.h>
 #include <afx/Resources.h>
 
+#include "../../src/BitBlt.h"
 #include "WindowState.h"
 
 namespace win32 = afx::win32;
@@ -77,14 +78,11 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* source, int xSrc, int ySrc, DW
     const CBitmap* selected = source->m_hDC->selected;
     const HBITMAP image = selected ? selected->GetSafeHandle() : nullptr;
     if (!image) return FALSE;
-    // Only the part of the block inside the bitmap: the rest keeps the background.
-    const int left = std::max(xSrc, 0);
-    const int top = std::max(ySrc, 0);
-    const int right = std::min(xSrc + w, image->width);
-    const int bottom = std::min(ySrc + h, image->height);
-    if (right <= left || bottom <= top) return TRUE;
-    return win32::BitBlt(m_hDC->native, x + (left - xSrc), y + (top - ySrc), right - left,
-                         bottom - top, source->m_hDC->native, left, top);
+    const auto part =
+        afx::detail::BlitInsideBitmap(x, y, w, h, xSrc, ySrc, image->width, image->height);
+    if (!part) return TRUE;
+    return win32::BitBlt(m_hDC->native, part->x, part->y, part->w, part->h, source->m_hDC->native,
+                         part->srcX, part->srcY);
 }
 
 BOOL CDC::DrawIcon(int x, int y, HICON icon) {

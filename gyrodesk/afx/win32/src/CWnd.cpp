@@ -35,19 +35,14 @@ CWnd* InnermostModal() { return Modals().empty() ? nullptr : Modals().back(); }
 
 win32::Dispatched WindowState::Dispatch(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowState& state = Of(window);
-    const CWnd::CurrentMessage current{message, wParam, lParam};
-    const CWnd::CurrentMessage* outer = window.m_current;
     const bool outerDefault = state.wantDefault;
-    window.m_current = &current;
     state.wantDefault = false;
-    LRESULT result = 0;
-    bool handled = window.OnWndMsg(message, wParam, lParam, &result) != FALSE;
-    if (!handled) window.DefWindowProc(message, wParam, lParam);
+    bool handled = false;
+    LRESULT result = window.Dispatch(message, wParam, lParam, handled);
     handled = handled && !state.wantDefault;
     // The drag image is the layer's icon object; the system takes its native icon.
     if (handled && message == WM_QUERYDRAGICON && result)
         result = reinterpret_cast<LRESULT>(reinterpret_cast<HICON>(result)->large);
-    window.m_current = outer;
     state.wantDefault = outerDefault;
     return {handled, result};
 }
