@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "PlotWindowPlace.h"
 
 #if GYRODESK_HAVE_XCB
 #include <xcb/xcb.h>
@@ -68,6 +72,29 @@ bool WindowManagerPlacesWindows() {
 #else
     return true;
 #endif
+}
+
+// Beside the owner where the screen has room; else on its right, kept on the screen (over
+// part of the owner when the screen is too small for both).
+CRect PlotWindowPlace(CWnd* owner, int width, int height) {
+    if (WindowManagerPlacesWindows()) return CRect(CW_USEDEFAULT, 0, CW_USEDEFAULT + width, height);
+    const QSize size(width, height);
+    QWidget* ownerWidget = owner ? owner->GetSafeNativeWindow() : nullptr;
+    QScreen* screen = ownerWidget ? ownerWidget->screen() : QGuiApplication::primaryScreen();
+    const QRect dialog = ownerWidget ? ownerWidget->frameGeometry() : QRect();
+    QRect place(dialog.right() + 1 + kPlotGap, dialog.top(), size.width(), size.height());
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        if (const auto beside = PlacePlotBeside(dialog, area, size)) {
+            place = *beside;
+        } else {
+            place.moveLeft(
+                std::max(area.left(), std::min(place.left(), area.right() + 1 - size.width())));
+            place.moveTop(
+                std::max(area.top(), std::min(place.top(), area.bottom() + 1 - size.height())));
+        }
+    }
+    return CRect(place.left(), place.top(), place.right() + 1, place.bottom() + 1);
 }
 
 }  // namespace gyrodesk

@@ -34,8 +34,7 @@ protected:
         CRect client;
         GetClientRect(&client);
         paintedSize = QSize(client.Width(), client.Height());
-        if (QPainter* p = dc.GetQPainter())
-            p->fillRect(0, 0, client.Width(), client.Height(), Qt::darkCyan);
+        dc.FillSolidRect(client, RGB(0, 128, 128));  // Qt::darkCyan
     }
     void OnClose() {
         events.push_back("close");
