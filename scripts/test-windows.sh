@@ -12,9 +12,12 @@
 # tracker whose head moves and COM1, COM2, COM4 absent, worked with mouse clicks (xdotool) and
 # gyrodesk-probe.exe (reads controls, presses keys). Last, the installer in a fresh prefix:
 # install, both programs from the install folder, an upgrade, uninstall, nothing left.
-#   --screenshot   also saves the main dialog as docs/gyrodesk-main-windows.png
+# Then gyrodesk.exe --plot: its live plot window opens, draws, and follows a Continuous stream.
+#   --screenshot   also saves the main dialog as docs/gyrodesk-main-windows.png and the live plot
+#                  as docs/gyrodesk-plot-windows.png
 #   --only=LIST    runs only these of the checks, comma-separated: programs (the test programs),
-#                  tool (vexlink.exe), console (gyrodesk.exe), msi (the installer)
+#                  tool (vexlink.exe), console (gyrodesk.exe), plot (its live plot), msi (the
+#                  installer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -24,7 +27,7 @@ for arg in "$@"; do
   case $arg in
     --screenshot) screenshot=1 ;;
     --only=*) only=${arg#--only=} ;;
-    *) echo "usage: scripts/test-windows.sh [--screenshot] [--only=programs,tool,console,msi]" >&2; exit 2 ;;
+    *) echo "usage: scripts/test-windows.sh [--screenshot] [--only=programs,tool,console,plot,msi]" >&2; exit 2 ;;
   esac
 done
 want() { [[ -z $only || ",$only," == *",$1,"* ]]; }
@@ -247,7 +250,7 @@ fi
 echo "== gyrodesk.exe from the package, on a virtual screen"
 # The console's own rig: COM3 a tracker whose head moves, COM1, COM2 and COM4 absent, and an X
 # server for Wine's windows. The prefix starts again so that its desktop has the display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null & pids+=($!)
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null & pids+=($!)
 for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -1 "$work/display")
@@ -304,9 +307,9 @@ wait_bytes() {
   return 1
 }
 angles() { echo "$(probe text Gyrodesk $PITCH),$(probe text Gyrodesk $YAW),$(probe text Gyrodesk $ROLL)"; }
-# start_console: runs the packaged program and waits for its dialog.
+# start_console [ARGS]: runs the packaged program and waits for its dialog.
 start_console() {
-  wine "$gyrodesk" >"$work/gyrodesk.out" 2>&1 & console=$!
+  wine "$gyrodesk" "$@" >"$work/gyrodesk.out" 2>&1 & console=$!
   probe wait Gyrodesk 30 >/dev/null || { fail "gyrodesk.exe shows no dialog"; return 1; }
 }
 # end_status PID: sets status to its exit status once it ends (10 s at most; 124 when it does
@@ -426,6 +429,47 @@ if start_console; then
     fail "Exit: status $status, sent '$(received_since "$n" | tr '\n' ' ')'"
 fi
 
+fi
+
+if want plot; then
+echo "== the live plot"
+if [[ ! -e $work/console ]]; then  # the console's checks did not run
+  "$sim" --link "$work/console" --log "$work/console.log" >"$work/console.out" 2>&1 & pids+=($!)
+  for _ in $(seq 50); do [[ -e $work/console ]] && break; sleep 0.1; done
+fi
+PLOT="Gyrodesk - Live Plot"
+# shot NAME: the plot window's picture; colours NAME: how many colours it has.
+shot() { import -window "$(xdotool search --name "^$PLOT\$" | head -1)" "$work/$1.png"; }
+colours() { convert "$work/$1.png" -format %k info:; }
+# same A B: the two pictures have the same pixels.
+same() { [[ $(convert "$work/$1.png" rgb:- | md5sum) == "$(convert "$work/$2.png" rgb:- | md5sum)" ]]; }
+if start_console --plot; then
+  if probe wait "$PLOT" 10 >/dev/null && sleep 1 && shot empty; then
+    # Axes, grid, labels and the instruments: many colours, not a blank window.
+    (($(colours empty) > 20)) && pass "--plot: the plot window opens and draws ($(colours empty) colours)" ||
+      fail "--plot: the plot window shows $(colours empty) colours"
+    click Gyrodesk $CONTINUOUS && sleep 0.5 && click Gyrodesk $START
+    sleep 1.5; shot one; sleep 1; shot two
+    if ! same one two && ! same empty two; then
+      pass "Continuous: the plot follows the stream (the picture changes)"
+    else
+      fail "Continuous: the plot's picture stays the same while streaming"
+    fi
+    click Gyrodesk $STOP
+    sleep 0.5; shot three; sleep 1; shot four
+    same three four && pass "Stop: the plot stays still" ||
+      fail "Stop: the plot's picture still changes"
+    if ((screenshot)); then
+      click Gyrodesk $START; sleep 6; shot windows; click Gyrodesk $STOP
+      cp "$work/windows.png" docs/gyrodesk-plot-windows.png && echo "saved docs/gyrodesk-plot-windows.png"
+    fi
+  else
+    fail "--plot: no plot window"
+  fi
+  probe key Gyrodesk $VK_ESCAPE; end_status $console
+  [[ $status == 0 ]] && pass "Esc with the plot open: ends with status 0" ||
+    fail "Esc with the plot open: status $status"
+fi
 fi
 
 if want msi; then

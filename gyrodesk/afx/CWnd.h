@@ -59,6 +59,8 @@ public:
 
     // The client area in pixels; left and top are 0.
     void GetClientRect(LPRECT rect) const;
+    // The whole window, frame and caption included, in screen pixels (empty with no window).
+    void GetWindowRect(LPRECT rect) const;
     // Moves the window to the middle of its owner (alternateOwner when given), or of the
     // screen's work area when it has none.
     void CenterWindow(CWnd* alternateOwner = nullptr);
@@ -160,6 +162,10 @@ private:
     const CurrentMessage* m_current = nullptr;          // the message being dispatched
     std::unique_ptr<afx::detail::WindowState> m_state;  // timers, system menu
 };
+
+// The work area (the screen less its task bars and docks) of the screen that window is on, or of
+// the primary screen when window is null or has no window; FALSE when there is no screen.
+BOOL AfxGetWorkArea(CWnd* window, LPRECT area);
 
 // The top-level window that has the focus (the innermost modal window), or null.
 HWND GetActiveWindow();

@@ -1,6 +1,5 @@
-// Where the live plot's window opens, for CWnd::CreateEx: its client rectangle in screen pixels.
-// Each build's window system has its own answer (PlotPlacement.cpp over Qt's screens,
-// PlotWindowPlaceWin32.cpp on Windows).
+// Where the live plot's window opens, for CWnd::CreateEx: its client rectangle in screen pixels
+// (PlotPlacement.cpp).
 #pragma once
 
 #include <afx/Afx.h>

@@ -107,6 +107,23 @@ void CWnd::GetClientRect(LPRECT rect) const {
     *rect = RECT{0, 0, m_widget ? m_widget->width() : 0, m_widget ? m_widget->height() : 0};
 }
 
+void CWnd::GetWindowRect(LPRECT rect) const {
+    if (!rect) return;
+    *rect = RECT{0, 0, 0, 0};
+    if (!m_widget) return;
+    const QRect frame = m_widget->window()->frameGeometry();
+    *rect = RECT{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+}
+
+BOOL AfxGetWorkArea(CWnd* window, LPRECT area) {
+    QWidget* widget = window ? window->GetSafeQWidget() : nullptr;
+    QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !area) return FALSE;
+    const QRect r = screen->availableGeometry();
+    *area = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    return TRUE;
+}
+
 void CWnd::CenterWindow(CWnd* alternateOwner) {
     if (!m_widget || !m_widget->isWindow()) return;
     QWidget* owner = nullptr;

@@ -59,7 +59,11 @@ void NativeEnableMenuItem(void* menu, UINT id, UINT enable) {
 
 CWnd::CWnd() : m_state(std::make_unique<afx::detail::WindowState>(*this)) {}
 
-CWnd::~CWnd() { Detach(); }
+CWnd::~CWnd() {
+    // A window of CreateEx's that is still there goes with its object.
+    if (m_state->topLevel && m_widget) CWnd::DestroyWindow();
+    Detach();
+}
 
 void CWnd::Attach(afx::NativeWindow widget, CWnd* parent, UINT id, DWORD style) {
     m_widget = widget;
@@ -131,6 +135,18 @@ void CWnd::GetClientRect(LPRECT rect) const {
     *rect = RECT{0, 0, width, height};
 }
 
+void CWnd::GetWindowRect(LPRECT rect) const {
+    if (!rect) return;
+    *rect = RECT{0, 0, 0, 0};
+    if (m_widget) win32::GetWindowRect(m_widget, rect->left, rect->top, rect->right, rect->bottom);
+}
+
+BOOL AfxGetWorkArea(CWnd* window, LPRECT area) {
+    if (!area) return FALSE;
+    return win32::GetWorkArea(window ? window->GetSafeNativeWindow() : nullptr, area->left,
+                              area->top, area->right, area->bottom);
+}
+
 void CWnd::CenterWindow(CWnd* alternateOwner) {
     if (!m_widget) return;
     afx::NativeWindow owner = alternateOwner ? alternateOwner->m_widget : nullptr;
@@ -171,13 +187,51 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) {
 
 // ---- Top-level windows of one's own -----------------------------------------------------------
 
-// This backend makes dialogs only: the console's one window of its own, the live plot, is not
-// part of the Windows build.
-BOOL CWnd::CreateEx(const char*, DWORD, const RECT&, CWnd*) { return FALSE; }
+// A window of the layer's own class: bound when the system creates it, its messages through the
+// message map, unbound after its last one (whether DestroyWindow, the default WM_CLOSE or its
+// owner's end destroyed it).
+namespace afx::win32 {
+
+void TopLevelCreated(void* context, Hwnd window) {
+    auto& wnd = *static_cast<CWnd*>(context);
+    afx::detail::WindowState::Bind(wnd, window, nullptr, 0, wnd.GetStyle());
+}
+
+Dispatched DispatchTopLevelMessage(void* context, unsigned message, std::uintptr_t wParam,
+                                   std::intptr_t lParam) {
+    auto& wnd = *static_cast<CWnd*>(context);
+    if (!wnd.GetSafeNativeWindow()) return {};
+    return afx::detail::WindowState::Dispatch(wnd, message, wParam, lParam);
+}
+
+void TopLevelDestroyed(void* context) {
+    auto& wnd = *static_cast<CWnd*>(context);
+    afx::detail::WindowState::Of(wnd).topLevel = false;
+    afx::detail::WindowState::Unbind(wnd);
+}
+
+}  // namespace afx::win32
+
+BOOL CWnd::CreateEx(const char* windowName, DWORD style, const RECT& rect, CWnd* owner) {
+    if (m_widget) return FALSE;
+    m_style = style;
+    m_state->topLevel = true;
+    const bool atDefault = rect.left == CW_USEDEFAULT;
+    const win32::Hwnd window = win32::CreateTopLevel(
+        windowName, style, atDefault, rect.left, rect.top, rect.right - rect.left,
+        rect.bottom - rect.top, owner ? owner->m_widget : nullptr, this);
+    if (!window) {
+        m_state->topLevel = false;
+        return FALSE;
+    }
+    return TRUE;
+}
 
 BOOL CWnd::DestroyWindow() {
     if (!m_widget) return FALSE;
     afx::NativeWindow window = m_widget;
+    // A window of one's own hears WM_DESTROY and is unbound after its last message.
+    if (m_state->topLevel) return win32::DestroyWindow(window);
     Detach();
     return win32::DestroyWindow(window);
 }
