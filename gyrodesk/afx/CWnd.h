@@ -29,12 +29,9 @@ public:
     ~CWnd() override;
 
     // ---- The window itself -------------------------------------------------------------
-#if AFX_QT
-    // The widget this window stands for; null when the window does not exist. Tests reach a
-    // control's widget with GetDlgItem(id)->GetSafeQWidget().
-    QWidget* GetSafeQWidget() const { return m_widget; }
-#endif
-    // The native window this window stands for; null when the window does not exist.
+    // The native window this window stands for (a QWidget*, or a Win32 HWND__*); null when the
+    // window does not exist. Tests reach a control's widget with
+    // GetDlgItem(id)->GetSafeNativeWindow().
     afx::NativeWindow GetSafeNativeWindow() const { return m_widget; }
     // The control id of a dialog's control (0 for a top-level window).
     int GetDlgCtrlID() const { return static_cast<int>(m_id); }
@@ -112,10 +109,9 @@ public:
     // Brings a top-level window to the front and activates it, restoring it when minimised.
     BOOL SetForegroundWindow();
 
-#if AFX_QT
-    // The layer's window for a widget (a dialog or a control), or null.
-    static CWnd* FromWidget(const QWidget* widget);
-#endif
+    // The layer's window for a native window (a dialog, a control or a window of CreateEx's),
+    // or null.
+    static CWnd* FromNativeWindow(afx::NativeWindow window);
 
 protected:
     // Looks message up in the message map and calls the handler; FALSE when there is none.

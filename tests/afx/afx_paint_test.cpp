@@ -37,7 +37,7 @@ Picture PictureOf(CDialog& dlg) {
     Picture picture;
     RunModal(dlg, [&](CDialog& d) {
         picture.image = afx::testing::Render(d);
-        picture.background = d.GetSafeQWidget()->palette().window().color();
+        picture.background = d.GetSafeNativeWindow()->palette().window().color();
         d.EndDialog(IDCANCEL);
     });
     return picture;

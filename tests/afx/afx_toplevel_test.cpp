@@ -71,7 +71,7 @@ TEST_F(AfxTest, TopLevelWindowPaintsItsClientAreaAtEverySize) {
     ColourWnd wnd;
     ASSERT_TRUE(wnd.CreateEx("Colours", kStyle, CRect(40, 30, 340, 230)));
     EXPECT_FALSE(wnd.CreateEx("Again", kStyle, CRect(0, 0, 10, 10))) << "the window exists";
-    QWidget* widget = wnd.GetSafeQWidget();
+    QWidget* widget = wnd.GetSafeNativeWindow();
     ASSERT_NE(widget, nullptr);
     EXPECT_TRUE(widget->isWindow());
     EXPECT_TRUE(wnd.IsWindowVisible());
@@ -90,7 +90,7 @@ TEST_F(AfxTest, TopLevelWindowPaintsItsClientAreaAtEverySize) {
     }
     EXPECT_TRUE(wnd.DestroyWindow());
     EXPECT_EQ(wnd.events, (std::vector<std::string>{"destroy"}));
-    EXPECT_EQ(wnd.GetSafeQWidget(), nullptr);
+    EXPECT_EQ(wnd.GetSafeNativeWindow(), nullptr);
     EXPECT_FALSE(wnd.DestroyWindow());
 }
 
@@ -99,15 +99,15 @@ TEST_F(AfxTest, TopLevelWindowClosesAsItsCloseHandlerDecidesAndOpensAgain) {
     ASSERT_TRUE(wnd.CreateEx("Colours", kStyle, CRect(0, 0, 200, 100)));
 
     wnd.keepOnClose = true;
-    wnd.GetSafeQWidget()->close();  // the close box
+    wnd.GetSafeNativeWindow()->close();  // the close box
     EXPECT_EQ(wnd.events, (std::vector<std::string>{"close"}));
     EXPECT_TRUE(wnd.IsWindowVisible()) << "its handler kept it";
 
     wnd.keepOnClose = false;
-    QPointer<QWidget> first = wnd.GetSafeQWidget();
+    QPointer<QWidget> first = wnd.GetSafeNativeWindow();
     first->close();
     EXPECT_EQ(wnd.events, (std::vector<std::string>{"close", "close", "destroy"}));
-    EXPECT_EQ(wnd.GetSafeQWidget(), nullptr);
+    EXPECT_EQ(wnd.GetSafeNativeWindow(), nullptr);
     EXPECT_TRUE(WaitUntil([&] { return first.isNull(); }))
         << "the widget goes once its event returned";
 
@@ -125,21 +125,21 @@ TEST_F(AfxTest, OwnedWindowTakesInputWhileItsOwnerRunsModallyAndGoesWithIt) {
     RunModal(dlg, [&](CDialog& d) {
         ASSERT_TRUE(owned.CreateEx("Owned", kStyle, CRect(0, 0, 200, 100), &d));
         ASSERT_TRUE(unowned.CreateEx("Unowned", kStyle, CRect(300, 0, 500, 100)));
-        owned.GetSafeQWidget()->installEventFilter(&ownedPresses);
-        unowned.GetSafeQWidget()->installEventFilter(&unownedPresses);
+        owned.GetSafeNativeWindow()->installEventFilter(&ownedPresses);
+        unowned.GetSafeNativeWindow()->installEventFilter(&unownedPresses);
         // Clicks through the window system, which holds back input from windows that a modal
         // window blocks.
-        QTest::mouseClick(owned.GetSafeQWidget()->windowHandle(), Qt::LeftButton, {},
+        QTest::mouseClick(owned.GetSafeNativeWindow()->windowHandle(), Qt::LeftButton, {},
                           QPoint(20, 20));
-        QTest::mouseClick(unowned.GetSafeQWidget()->windowHandle(), Qt::LeftButton, {},
+        QTest::mouseClick(unowned.GetSafeNativeWindow()->windowHandle(), Qt::LeftButton, {},
                           QPoint(20, 20));
         EXPECT_EQ(ownedPresses.presses, 1) << "the owner's modal loop lets the user work in it";
         EXPECT_EQ(unownedPresses.presses, 0) << "an unowned window is blocked (the check works)";
         d.EndDialog(IDCANCEL);
     });
-    EXPECT_EQ(owned.GetSafeQWidget(), nullptr) << "destroyed with its owner's window";
+    EXPECT_EQ(owned.GetSafeNativeWindow(), nullptr) << "destroyed with its owner's window";
     EXPECT_EQ(owned.events, (std::vector<std::string>{"destroy"}));
-    EXPECT_NE(unowned.GetSafeQWidget(), nullptr);
+    EXPECT_NE(unowned.GetSafeNativeWindow(), nullptr);
 }
 
 TEST_F(AfxTest, PostedMessageArrivesLaterAndNotAfterTheWindowWent) {

@@ -88,7 +88,7 @@ TEST_F(LivePlotTest, OpensFromTheMenuItemAfterAboutAndAgainBringsTheOpenOneToThe
     const auto before = Snapshot(*dlg);
     OpenFromMenu(*dlg);
     EXPECT_EQ(PlotWindowsShown(), 1);
-    QWidget* window = dlg->LivePlot().GetSafeQWidget();
+    QWidget* window = dlg->LivePlot().GetSafeNativeWindow();
     EXPECT_EQ(window->windowTitle(), "Gyrodesk - Live Plot");
     EXPECT_EQ(Snapshot(*dlg), before) << "opening the plot changes nothing in the dialog";
     EXPECT_EQ(dlg->LivePlot().History().Readings().size(), 1u)
@@ -98,7 +98,7 @@ TEST_F(LivePlotTest, OpensFromTheMenuItemAfterAboutAndAgainBringsTheOpenOneToThe
     ASSERT_TRUE(PumpUntil([&] { return dlg->LivePlot().IsIconic() != FALSE; }));
     OpenFromMenu(*dlg);
     EXPECT_TRUE(PumpUntil([&] { return !dlg->LivePlot().IsIconic(); })) << "restored";
-    EXPECT_EQ(dlg->LivePlot().GetSafeQWidget(), window) << "the open window, not a second one";
+    EXPECT_EQ(dlg->LivePlot().GetSafeNativeWindow(), window) << "the open window, not a second one";
     EXPECT_EQ(PlotWindowsShown(), 1);
 
     // Closing it (the close box) leaves the dialog as it was; it opens again.

@@ -77,8 +77,8 @@ TEST_F(LivePlotWideScreen, OpensBesideTheDialogNotOverIt) {
     Start();
     ASSERT_TRUE(afx::testing::ChooseSystemMenuItem(*dlg, IDM_LIVEPLOT));
     ASSERT_TRUE(PumpUntil([&] { return dlg->LivePlot().IsOpen(); }));
-    const QRect dialog = dlg->GetSafeQWidget()->frameGeometry();
-    const QRect plot = dlg->LivePlot().GetSafeQWidget()->frameGeometry();
+    const QRect dialog = dlg->GetSafeNativeWindow()->frameGeometry();
+    const QRect plot = dlg->LivePlot().GetSafeNativeWindow()->frameGeometry();
     EXPECT_FALSE(plot.intersects(dialog))
         << "dialog " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x"
         << dialog.height() << ", plot " << plot.x() << "," << plot.y() << " " << plot.width() << "x"

@@ -104,7 +104,7 @@ void CDC::FillBackground(const RECT& rect) {
     if (afx::detail::PaintLogActive())
         afx::detail::RecordPaint({PaintRecord::Kind::EraseBackground, m_hDC->window, r.x(), r.y(),
                                   r.width(), r.height()});
-    QWidget* widget = m_hDC->window ? m_hDC->window->GetSafeQWidget() : nullptr;
+    QWidget* widget = m_hDC->window ? m_hDC->window->GetSafeNativeWindow() : nullptr;
     if (m_hDC->painter && widget) m_hDC->painter->fillRect(r, widget->palette().window());
 }
 
@@ -255,7 +255,7 @@ CPaintDC::CPaintDC(CWnd* window) : m_hWnd(window) {
     m_context->owner = this;
     m_context->window = window;
     m_hDC = m_context.get();
-    QWidget* widget = window ? window->GetSafeQWidget() : nullptr;
+    QWidget* widget = window ? window->GetSafeNativeWindow() : nullptr;
     // A painter can exist only during the widget's paint event; outside one, nothing is drawn.
     if (widget && afx::detail::WindowState::Of(*window).painting) {
         m_context->paintPainter = std::make_unique<QPainter>(widget);

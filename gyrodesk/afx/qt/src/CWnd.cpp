@@ -94,7 +94,7 @@ CWnd* CWnd::SetFocus() {
 CWnd* CWnd::GetFocus() {
     QWidget* focus = QApplication::focusWidget();
     for (QWidget* w = focus; w; w = w->parentWidget())
-        if (CWnd* wnd = FromWidget(w)) return wnd;
+        if (CWnd* wnd = FromNativeWindow(w)) return wnd;
     return nullptr;
 }
 
@@ -116,7 +116,7 @@ void CWnd::GetWindowRect(LPRECT rect) const {
 }
 
 BOOL AfxGetWorkArea(CWnd* window, LPRECT area) {
-    QWidget* widget = window ? window->GetSafeQWidget() : nullptr;
+    QWidget* widget = window ? window->GetSafeNativeWindow() : nullptr;
     QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
     if (!screen || !area) return FALSE;
     const QRect r = screen->availableGeometry();
@@ -127,8 +127,8 @@ BOOL AfxGetWorkArea(CWnd* window, LPRECT area) {
 void CWnd::CenterWindow(CWnd* alternateOwner) {
     if (!m_widget || !m_widget->isWindow()) return;
     QWidget* owner = nullptr;
-    if (alternateOwner) owner = alternateOwner->GetSafeQWidget();
-    if (!owner && m_parent) owner = m_parent->GetSafeQWidget();
+    if (alternateOwner) owner = alternateOwner->GetSafeNativeWindow();
+    if (!owner && m_parent) owner = m_parent->GetSafeNativeWindow();
     if (!owner) {
         // A window without a parent is owned by the innermost modal window below it.
         const auto& modals = afx::detail::ModalWidgets();
@@ -162,7 +162,7 @@ CWnd* CWnd::GetDlgItem(int nID) const {
     for (QObject* child : m_widget->children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w) continue;
-        CWnd* wnd = FromWidget(w);
+        CWnd* wnd = FromNativeWindow(w);
         if (wnd && wnd->m_parent == this && wnd->GetDlgCtrlID() == (nID & 0xFFFF)) return wnd;
     }
     return nullptr;
@@ -192,7 +192,7 @@ HWND GetActiveWindow() {
     const auto& modals = afx::detail::ModalWidgets();
     for (auto it = modals.rbegin(); it != modals.rend(); ++it)
         if (*it)
-            if (CWnd* wnd = CWnd::FromWidget(*it)) return wnd;
-    if (QWidget* active = QApplication::activeWindow()) return CWnd::FromWidget(active);
+            if (CWnd* wnd = CWnd::FromNativeWindow(*it)) return wnd;
+    if (QWidget* active = QApplication::activeWindow()) return CWnd::FromNativeWindow(active);
     return nullptr;
 }

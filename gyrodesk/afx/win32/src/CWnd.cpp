@@ -242,6 +242,8 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CWnd::SetForegroundWindow() { return m_widget && win32::SetForegroundWindow(m_widget); }
 
+CWnd* CWnd::FromNativeWindow(afx::NativeWindow window) { return afx::detail::FromNative(window); }
+
 HWND GetActiveWindow() {
     if (CWnd* modal = afx::detail::InnermostModal()) return modal;
     win32::Hwnd active = win32::GetActiveWindow();
