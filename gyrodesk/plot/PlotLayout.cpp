@@ -70,7 +70,7 @@ PlotLayout PlotLayout::For(int width, int height) {
     const int top = kMargin + kLegendHeight;
     l.legend = Box(kAxisLeft, kMargin, std::max(right - kAxisLeft, 0), kLegendHeight);
     l.graph = Box(kAxisLeft, top, std::max(right - kAxisLeft, 1),
-                    std::max(height - top - kAxisBottom, 1));
+                  std::max(height - top - kAxisBottom, 1));
     return l;
 }
 

@@ -147,8 +147,8 @@ void PlotPainter::PaintBackground(CDC& dc, const PlotLayout& l) {
     // Axis titles: the longest that fits.
     const char* timeTitle = "seconds before the latest read";
     if (dc.GetTextExtent(timeTitle).cx > l.graph.Width()) timeTitle = "seconds";
-    dc.DrawText(timeTitle, Box(l.graph.left, l.graph.bottom + 5 + textHeight, l.graph.Width(),
-                               textHeight),
+    dc.DrawText(timeTitle,
+                Box(l.graph.left, l.graph.bottom + 5 + textHeight, l.graph.Width(), textHeight),
                 DT_CENTER | DT_TOP | DT_SINGLELINE);
     const char* degreeTitle = "deg";
     for (const char* text : {"degrees (yaw folded to 0..359)", "deg (yaw 0..359)"}) {
@@ -280,8 +280,8 @@ void PlotPainter::PaintAttitude(CDC& dc, const PlotLayout& l, const Reading* sam
     std::vector<Point> disc;
     constexpr int kSides = 96;
     for (int i = 0; i < kSides; ++i)
-        disc.push_back({radius * std::cos(2 * kPi * i / kSides),
-                        radius * std::sin(2 * kPi * i / kSides)});
+        disc.push_back(
+            {radius * std::cos(2 * kPi * i / kSides), radius * std::sin(2 * kPi * i / kSides)});
     dc.SaveDC();
     dc.SelectStockObject(NULL_PEN);
     for (const bool sky : {true, false}) {

@@ -39,7 +39,8 @@ CRect PlotWindowPlace(CWnd* owner, int width, int height) {
     CRect area;
     AfxGetWorkArea(owner, &area);
     if (const auto beside = PlacePlotBeside(dialog, area, width, height)) return *beside;
-    const int x = std::max<int>(area.left, std::min<int>(dialog.right + kPlotGap, area.right - width));
+    const int x =
+        std::max<int>(area.left, std::min<int>(dialog.right + kPlotGap, area.right - width));
     const int y = std::max<int>(area.top, std::min<int>(dialog.top, area.bottom - height));
     return CRect(x, y, x + width, y + height);
 }

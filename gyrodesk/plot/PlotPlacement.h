@@ -18,8 +18,7 @@ inline constexpr int kNarrowestPlotBeside = 480;
 // to fit (not below kNarrowestPlotBeside), else below or above it; top edges aligned with the
 // dialog's where the height allows. No value when the screen has no room beside the dialog.
 // Rectangles in screen pixels, their right and bottom edges outside them.
-std::optional<CRect> PlacePlotBeside(const CRect& dialog, const CRect& area, int width,
-                                     int height);
+std::optional<CRect> PlacePlotBeside(const CRect& dialog, const CRect& area, int width, int height);
 
 // True when a window manager decides where new windows go (an X server with one running, a
 // Wayland compositor); false on a bare X server, on the offscreen platform and on Windows,

@@ -114,7 +114,9 @@ const char* DismissName(Dismiss how) {
     return "?";
 }
 
-CDialog* DialogOf(QWidget* window) { return dynamic_cast<CDialog*>(CWnd::FromNativeWindow(window)); }
+CDialog* DialogOf(QWidget* window) {
+    return dynamic_cast<CDialog*>(CWnd::FromNativeWindow(window));
+}
 
 void DismissWindow(QWidget* window, Dismiss how) {
     ASSERT_NE(window, nullptr);

@@ -37,12 +37,11 @@ struct PlacementCase {
 };
 
 const PlacementCase kPlacements[] = {
-    {"room on the right", Box(0, 0, 1600, 900), Box(100, 200, 430, 355),
-     Box(542, 200, 700, 420)},
+    {"room on the right", Box(0, 0, 1600, 900), Box(100, 200, 430, 355), Box(542, 200, 700, 420)},
     {"room on the left only", Box(0, 0, 1600, 900), Box(1100, 100, 430, 355),
      Box(388, 100, 700, 420)},
-    {"centred on 1600x900: the wider side, narrowed", Box(0, 0, 1600, 900),
-     Box(585, 272, 430, 355), Box(1027, 272, 573, 420)},
+    {"centred on 1600x900: the wider side, narrowed", Box(0, 0, 1600, 900), Box(585, 272, 430, 355),
+     Box(1027, 272, 573, 420)},
     {"near the bottom: the top edge moves up", Box(0, 0, 1600, 900), Box(100, 700, 430, 190),
      Box(542, 480, 700, 420)},
     {"a second screen to the right", Box(1920, 0, 1280, 1024), Box(1950, 50, 430, 355),
@@ -54,9 +53,8 @@ const PlacementCase kPlacements[] = {
 
 TEST(PlotPlacement, BesideTheDialogWhereTheScreenHasRoom) {
     for (const PlacementCase& c : kPlacements) {
-        const std::optional<CRect> plot =
-            PlacePlotBeside(c.dialog, c.screen, gyrodesk::kDefaultClientWidth,
-                            gyrodesk::kDefaultClientHeight);
+        const std::optional<CRect> plot = PlacePlotBeside(
+            c.dialog, c.screen, gyrodesk::kDefaultClientWidth, gyrodesk::kDefaultClientHeight);
         ASSERT_EQ(plot.has_value(), c.plot.has_value()) << c.what;
         if (!plot) continue;
         EXPECT_EQ(*plot, *c.plot) << c.what;

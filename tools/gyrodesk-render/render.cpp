@@ -43,7 +43,8 @@ bool Save(CWnd& window, const char* name) {
 }
 
 void PressPoll(CGyrodeskDlg& dialog) {
-    if (auto* poll = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(IDC_POLL)->GetSafeNativeWindow()))
+    if (auto* poll =
+            qobject_cast<QAbstractButton*>(dialog.GetDlgItem(IDC_POLL)->GetSafeNativeWindow()))
         poll->click();
 }
 void PressPoll(CDialog&) {}

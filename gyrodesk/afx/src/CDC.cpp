@@ -21,9 +21,7 @@ const CBrush& CDC::Brush() const { return m_draw.brush ? *m_draw.brush : kDefaul
 const CFont& CDC::Font() const { return m_draw.font ? *m_draw.font : kDefaultFont; }
 
 const CPen* CDC::SelectObject(const CPen* pen) { return std::exchange(m_draw.pen, pen); }
-const CBrush* CDC::SelectObject(const CBrush* brush) {
-    return std::exchange(m_draw.brush, brush);
-}
+const CBrush* CDC::SelectObject(const CBrush* brush) { return std::exchange(m_draw.brush, brush); }
 const CFont* CDC::SelectObject(const CFont* font) { return std::exchange(m_draw.font, font); }
 
 void CDC::SelectStockObject(int object) {

@@ -30,7 +30,8 @@ QWidget* OwnerFor(const CDialog& dialog, CWnd* parent) {
     for (auto it = modals.rbegin(); it != modals.rend(); ++it)
         if (*it && (*it)->isVisible()) return *it;
     CWnd* main = AfxGetMainWnd();
-    if (main && main != &dialog && main->GetSafeNativeWindow() && main->GetSafeNativeWindow()->isVisible())
+    if (main && main != &dialog && main->GetSafeNativeWindow() &&
+        main->GetSafeNativeWindow()->isVisible())
         return main->GetSafeNativeWindow();
     return nullptr;
 }

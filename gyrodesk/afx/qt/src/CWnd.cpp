@@ -117,7 +117,8 @@ void CWnd::GetWindowRect(LPRECT rect) const {
 
 BOOL AfxGetWorkArea(CWnd* window, LPRECT area) {
     QWidget* widget = window ? window->GetSafeNativeWindow() : nullptr;
-    QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
     if (!screen || !area) return FALSE;
     const QRect r = screen->availableGeometry();
     *area = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};

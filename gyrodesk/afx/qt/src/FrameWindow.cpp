@@ -109,7 +109,8 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     QMetaObject::invokeMethod(
         m_widget,
         [this, widget, message, wParam, lParam] {
-            if (widget && CWnd::FromNativeWindow(widget) == this) SendMessage(message, wParam, lParam);
+            if (widget && CWnd::FromNativeWindow(widget) == this)
+                SendMessage(message, wParam, lParam);
         },
         Qt::QueuedConnection);
     return TRUE;

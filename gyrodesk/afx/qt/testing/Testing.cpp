@@ -68,7 +68,8 @@ std::vector<QWidget*> ModalStack() {
 
 bool IsInnermostModal(const CDialog& dialog) {
     const auto stack = ModalStack();
-    return dialog.IsRunningModal() && !stack.empty() && stack.back() == dialog.GetSafeNativeWindow();
+    return dialog.IsRunningModal() && !stack.empty() &&
+           stack.back() == dialog.GetSafeNativeWindow();
 }
 
 std::vector<QWidget*> OpenMessageBoxes() {

@@ -101,9 +101,7 @@ namespace {
 
 win32::Pen PenOf(const CPen& pen) { return {pen.m_style == PS_NULL, pen.m_width, pen.m_colour}; }
 win32::Brush BrushOf(const CBrush& brush) { return {brush.m_null, brush.m_colour}; }
-win32::Font FontOf(const CFont& font) {
-    return {font.m_height, font.m_weight, font.m_escapement};
-}
+win32::Font FontOf(const CFont& font) { return {font.m_height, font.m_weight, font.m_escapement}; }
 
 std::vector<std::int32_t> Pairs(const POINT* points, int count) {
     std::vector<std::int32_t> xy;
@@ -152,8 +150,7 @@ BOOL CDC::Rectangle(const RECT& r) {
 
 BOOL CDC::Ellipse(const RECT& r) {
     if (!m_hDC || !m_hDC->native) return FALSE;
-    win32::Ellipse(m_hDC->native, PenOf(Pen()), BrushOf(Brush()), r.left, r.top, r.right,
-                   r.bottom);
+    win32::Ellipse(m_hDC->native, PenOf(Pen()), BrushOf(Brush()), r.left, r.top, r.right, r.bottom);
     return TRUE;
 }
 
@@ -170,8 +167,7 @@ int CDC::DrawText(const char* text, const RECT& r, UINT format) {
 
 BOOL CDC::TextOut(int x, int y, const char* text) {
     if (!m_hDC || !m_hDC->native || !text) return FALSE;
-    win32::TextOut(m_hDC->native, FontOf(Font()), m_draw.textColour, m_draw.textAlign, x, y,
-                   text);
+    win32::TextOut(m_hDC->native, FontOf(Font()), m_draw.textColour, m_draw.textAlign, x, y, text);
     return TRUE;
 }
 

@@ -191,8 +191,7 @@ HGDIOBJ MakeFont(const Font& font) {
     LOGFONTW face = {};
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
         face = metrics.lfMessageFont;
-    else
-        wcscpy(face.lfFaceName, L"Tahoma");
+    else wcscpy(face.lfFaceName, L"Tahoma");
     face.lfHeight = -std::max(font.height, 1);
     face.lfWidth = 0;
     face.lfWeight = font.weight;
@@ -449,8 +448,7 @@ void EndPaint(Hwnd window, void*& token) {
     auto* state = static_cast<PaintState*>(token);
     if (!state) return;
     if (state->memory) {
-        ::BitBlt(state->paint.hdc, 0, 0, state->width, state->height, state->memory, 0, 0,
-                 SRCCOPY);
+        ::BitBlt(state->paint.hdc, 0, 0, state->width, state->height, state->memory, 0, 0, SRCCOPY);
         SelectObject(state->memory, state->original);
         DeleteObject(state->bitmap);
         ::DeleteDC(state->memory);
@@ -482,8 +480,7 @@ void Rectangle(Hdc dc, const Pen& pen, const Brush& brush, int left, int top, in
     ::Rectangle(dc, left, top, right + more, bottom + more);
 }
 
-void Ellipse(Hdc dc, const Pen& pen, const Brush& brush, int left, int top, int right,
-             int bottom) {
+void Ellipse(Hdc dc, const Pen& pen, const Brush& brush, int left, int top, int right, int bottom) {
     Selected p(dc, MakePen(pen));
     Selected b(dc, MakeBrush(brush));
     const int more = pen.none ? 1 : 0;

@@ -142,8 +142,7 @@ void Polyline(Hdc dc, const Pen& pen, const std::int32_t* xy, int count);
 void Polygon(Hdc dc, const Pen& pen, const Brush& brush, const std::int32_t* xy, int count);
 void Rectangle(Hdc dc, const Pen& pen, const Brush& brush, int left, int top, int right,
                int bottom);
-void Ellipse(Hdc dc, const Pen& pen, const Brush& brush, int left, int top, int right,
-             int bottom);
+void Ellipse(Hdc dc, const Pen& pen, const Brush& brush, int left, int top, int right, int bottom);
 void FillRect(Hdc dc, unsigned colour, int left, int top, int right, int bottom);
 // DrawText's and SetTextAlign's flags are the system's DT_ and TA_ values. Returns the text's
 // height.
