@@ -28,7 +28,7 @@ python   python3-setuptools python3-wheel python3-pybind11 # ... offline, with t
 python   python3-venv python3-pip python3-build     # into a virtual environment; python3 -m build --wheel
 python   python3-mypy                              # the type stubs checked: mypy --strict and stubtest
 package  debhelper dpkg-dev lintian dh-python      # Debian packages (scripts/package-deb.sh)
-windows  cmake make zip g++-mingw-w64-x86-64-posix libcli11-dev # the Windows build (scripts/build-windows.sh)
+windows  cmake make zip g++-mingw-w64-x86-64-posix libcli11-dev wixl # the Windows build (scripts/build-windows.sh), its MSI by wixl
 wintest  googletest wine wine64 xdotool             # its test programs (GoogleTest from source), run under Wine
 vm       qemu-system-x86 udev busybox-static cpio kmod # the real-driver rig (tests/vm/rig.sh)
 vm       python3-evdev                             # its joystick scenario reads the device back

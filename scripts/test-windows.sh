@@ -4,15 +4,33 @@
 # of the prefix's dosdevices folder):
 #   COM1, COM4  paths that do not exist       COM2  korvisor-sim --silent
 #   COM3        korvisor-sim --pose 10,90,-5  COM255 (unmapped) no such port
+#   COM5        korvisor-sim --vanish-after 4 (only for the test of a device that goes away)
 # Then it runs the Windows test programs and the packaged vexlink.exe: open, identify, detect,
 # version, read in every mode, stream to a UDP listener on 127.0.0.1 (the datagrams compared
-# with the Linux program's), a silent port, missing ports and a held port. Last, the packaged
-# gyrodesk.exe on Xvfb, with COM3 a tracker whose head moves and COM1, COM2, COM4 absent, worked
-# with mouse clicks (xdotool) and gyrodesk-probe.exe (reads controls, presses keys).
-#   --screenshot   also saves the main dialog as docs/gyrodesk-main-windows.png
+# with the Linux program's), a silent port, missing ports, a held port and `vexlink center`
+# reaching a stream in another process. Then the packaged gyrodesk.exe on Xvfb, with COM3 a
+# tracker whose head moves and COM1, COM2, COM4 absent, worked with mouse clicks (xdotool) and
+# gyrodesk-probe.exe (reads controls, presses keys). Last, the installer in a fresh prefix:
+# install, both programs from the install folder, an upgrade, uninstall, nothing left.
+# Then gyrodesk.exe --plot: its live plot window opens, draws, and follows a Continuous stream.
+#   --screenshot   also saves the main dialog as docs/gyrodesk-main-windows.png and the live plot
+#                  as docs/gyrodesk-plot-windows.png
+#   --only=LIST    runs only these of the checks, comma-separated: programs (the test programs),
+#                  tool (vexlink.exe), console (gyrodesk.exe), plot (its live plot), msi (the
+#                  installer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+
+screenshot=0 only=""
+for arg in "$@"; do
+  case $arg in
+    --screenshot) screenshot=1 ;;
+    --only=*) only=${arg#--only=} ;;
+    *) echo "usage: scripts/test-windows.sh [--screenshot] [--only=programs,tool,console,plot,msi]" >&2; exit 2 ;;
+  esac
+done
+want() { [[ -z $only || ",$only," == *",$1,"* ]]; }
 
 bash scripts/build-windows.sh --tests >/dev/null
 # The simulator, and the Linux program for the datagram comparison, from the normal build.
@@ -54,6 +72,7 @@ REGEDIT4
 "COM2"="$work/silent"
 "COM3"="$work/tracker"
 "COM4"="/nonexistent/vexlink-com4"
+"COM5"="$work/vanishing"
 REG
 wine regedit /S "$work/ports.reg"
 wineserver -k; wineserver -w
@@ -71,19 +90,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-echo "== Windows test programs"
-tests=build-windows/tests/windows
-cp build-windows/vexlink/vexlink.dll "$tests/"
-for t in cli_unit_tests vexlink_platform_tests vexlink_link_tests; do
-  if wine "$tests/$t.exe" --gtest_brief=1 >"$work/$t.log" 2>&1; then
-    pass "$t: $(grep -a 'PASSED' "$work/$t.log" | tr -d '\r')"
-  else
-    cat "$work/$t.log"; fail "$t"
-  fi
-done
-
-echo "== vexlink.exe from the package"
-exe=build-windows/vexlink-windows-x64/vexlink.exe
+exe=build-windows/vexlink-windows-x64/vexlink.exe  # the program run() runs
 # run NAME EXPECTED-STATUS ARGS...: runs the program, keeps its output in $out and $err.
 run() {
   local name=$1 want=$2; shift 2
@@ -94,6 +101,29 @@ run() {
   if [[ $status != "$want" ]]; then fail "$name: status $status, not $want: $err"; return 1; fi
 }
 
+if want programs; then
+echo "== Windows test programs"
+tests=build-windows/tests/windows
+cp build-windows/vexlink/vexlink.dll "$tests/"
+for t in cli_unit_tests vexlink_platform_tests vexlink_link_tests; do
+  if wine "$tests/$t.exe" --gtest_brief=1 --gtest_filter=-DeviceGone.* >"$work/$t.log" 2>&1; then
+    pass "$t: $(grep -a 'PASSED' "$work/$t.log" | tr -d '\r')"
+  else
+    cat "$work/$t.log"; fail "$t"
+  fi
+done
+# A device that goes away while the port is open: the simulator hangs up 4 s after it starts.
+"$sim" --link "$work/vanishing" --vanish-after 4 >"$work/vanishing.out" 2>&1 & pids+=($!)
+for _ in $(seq 50); do [[ -e $work/vanishing ]] && break; sleep 0.1; done
+if wine "$tests/vexlink_platform_tests.exe" --gtest_brief=1 --gtest_filter=DeviceGone.* >"$work/gone.log" 2>&1; then
+  pass "a device that went away: every failed call leaves its error"
+else
+  cat "$work/gone.log"; fail "a device that went away"
+fi
+fi
+
+if want tool; then
+echo "== vexlink.exe from the package"
 run ports 0 ports && { [[ $out == *COM2* && $out == *COM3* ]] && pass "ports: lists COM2 and COM3 from the registry" \
                                                          || fail "ports: '$out'"; }
 run version 0 version --port COM3 && { [[ $out == 1.02 ]] && pass "version: $out" || fail "version: '$out'"; }
@@ -169,10 +199,58 @@ run "held port" 1 version --port COM3 &&
 wait "$holder" || fail "the stream that held the port"
 run "released port" 0 version --port COM3 && pass "the port opens again once released"
 
+# Recentering from another program, through the stream's pipe. The stream does not center at
+# start, so its datagrams carry the tracker's pose until `vexlink center` reaches it; from then
+# on they are 0,0,0. The stream is given "com3", the requests "COM3" and no port at all.
+/usr/bin/python3 - "$work/center.udp" <<'PY' &
+import socket, struct, sys
+path = sys.argv[1]
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 0))
+with open(path + ".port", "w") as f:
+    f.write(str(s.getsockname()[1]))
+s.settimeout(20)
+poses = []
+try:
+    while True:
+        d = s.recv(2048)
+        yaw, pitch, roll = struct.unpack("<6d", d[:48])[3:]
+        poses.append("%g,%g,%g" % (yaw, pitch, roll))
+        if len(poses) == 1:
+            open(path + ".first", "w").close()
+        s.settimeout(3)  # the stream has ended after 3 s of silence
+except socket.timeout:
+    pass
+with open(path, "w") as f:
+    f.write("".join(p + "\n" for p in poses))
+PY
+listener=$!
+for _ in $(seq 50); do [[ -s $work/center.udp.port ]] && break; sleep 0.1; done
+wine "$exe" stream --port com3 --continuous --no-center --seconds 12 \
+  --udp "127.0.0.1:$(cat "$work/center.udp.port")" >/dev/null 2>"$work/center.err" &
+streamer=$!
+for _ in $(seq 200); do [[ -e $work/center.udp.first ]] && break; sleep 0.1; done
+run "center by port" 0 center --port COM3 &&
+  { [[ ${out,,} == "recentered the stream on com3" ]] && pass "center --port COM3: '$out'" || fail "center --port COM3: '$out'"; }
+run "center another port" 1 center --port COM2 &&
+  { [[ $err == *"no stream runs on COM2"* ]] && pass "center --port COM2: '$err'" || fail "center --port COM2: '$err'"; }
+run "center any" 0 center &&
+  { [[ ${out,,} == "recentered the stream on com3" ]] && pass "center (no port): '$out'" || fail "center (no port): '$out'"; }
+wait "$streamer" || fail "the stream that was recentered: $(tr -d '\r' <"$work/center.err")"
+wait "$listener" || true
+first=$(head -1 "$work/center.udp"); last=$(tail -1 "$work/center.udp")
+[[ -n $first && $first != 0,0,0 && $last == 0,0,0 ]] &&
+  pass "the recentered stream: $first before, $last after ($(wc -l <"$work/center.udp") datagrams)" ||
+  fail "the recentered stream: '$first' first, '$last' last"
+run "center, no stream" 1 center &&
+  { [[ $err == *"no stream is running"* ]] && pass "center with no stream: '$err'" || fail "center with no stream: '$err'"; }
+
+fi
+
 echo "== gyrodesk.exe from the package, on a virtual screen"
 # The console's own rig: COM3 a tracker whose head moves, COM1, COM2 and COM4 absent, and an X
 # server for Wine's windows. The prefix starts again so that its desktop has the display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null & pids+=($!)
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null & pids+=($!)
 for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -1 "$work/display")
@@ -229,9 +307,9 @@ wait_bytes() {
   return 1
 }
 angles() { echo "$(probe text Gyrodesk $PITCH),$(probe text Gyrodesk $YAW),$(probe text Gyrodesk $ROLL)"; }
-# start_console: runs the packaged program and waits for its dialog.
+# start_console [ARGS]: runs the packaged program and waits for its dialog.
 start_console() {
-  wine "$gyrodesk" >"$work/gyrodesk.out" 2>&1 & console=$!
+  wine "$gyrodesk" "$@" >"$work/gyrodesk.out" 2>&1 & console=$!
   probe wait Gyrodesk 30 >/dev/null || { fail "gyrodesk.exe shows no dialog"; return 1; }
 }
 # end_status PID: sets status to its exit status once it ends (10 s at most; 124 when it does
@@ -244,6 +322,7 @@ end_status() {
   status=0; wait "$1" || status=$?
 }
 
+if want console; then
 # No tracker yet (COM3's device is not there): the link's warning, then the dialog with no port.
 wine "$gyrodesk" >"$work/gyrodesk.out" 2>&1 & console=$!
 if probe wait Error 30 && probe key Error $VK_RETURN && probe wait Gyrodesk 10 &&
@@ -273,7 +352,7 @@ if start_console; then
   else
     fail "Poll: angles '$(angles)', frame '$(probe text Gyrodesk $PORT_OUTPUT)'"
   fi
-  if [[ ${1:-} == --screenshot ]]; then
+  if ((screenshot)); then
     import -window "$(xdotool search --name '^Gyrodesk$' | head -1)" docs/gyrodesk-main-windows.png &&
       echo "saved docs/gyrodesk-main-windows.png"
   fi
@@ -348,6 +427,123 @@ if start_console; then
   [[ $status == 1 && $(received_since "$n" | tail -1) == 0x52 ]] &&
     pass "Exit: ends with status 1 after resetting the tracker (R)" ||
     fail "Exit: status $status, sent '$(received_since "$n" | tr '\n' ' ')'"
+fi
+
+fi
+
+if want plot; then
+echo "== the live plot"
+if [[ ! -e $work/console ]]; then  # the console's checks did not run
+  "$sim" --link "$work/console" --log "$work/console.log" >"$work/console.out" 2>&1 & pids+=($!)
+  for _ in $(seq 50); do [[ -e $work/console ]] && break; sleep 0.1; done
+fi
+PLOT="Gyrodesk - Live Plot"
+# shot NAME: the plot window's picture; colours NAME: how many colours it has.
+shot() { import -window "$(xdotool search --name "^$PLOT\$" | head -1)" "$work/$1.png"; }
+colours() { convert "$work/$1.png" -format %k info:; }
+# same A B: the two pictures have the same pixels.
+same() { [[ $(convert "$work/$1.png" rgb:- | md5sum) == "$(convert "$work/$2.png" rgb:- | md5sum)" ]]; }
+if start_console --plot; then
+  if probe wait "$PLOT" 10 >/dev/null && sleep 1 && shot empty; then
+    # Axes, grid, labels and the instruments: many colours, not a blank window.
+    (($(colours empty) > 20)) && pass "--plot: the plot window opens and draws ($(colours empty) colours)" ||
+      fail "--plot: the plot window shows $(colours empty) colours"
+    click Gyrodesk $CONTINUOUS && sleep 0.5 && click Gyrodesk $START
+    sleep 1.5; shot one; sleep 1; shot two
+    if ! same one two && ! same empty two; then
+      pass "Continuous: the plot follows the stream (the picture changes)"
+    else
+      fail "Continuous: the plot's picture stays the same while streaming"
+    fi
+    click Gyrodesk $STOP
+    sleep 0.5; shot three; sleep 1; shot four
+    same three four && pass "Stop: the plot stays still" ||
+      fail "Stop: the plot's picture still changes"
+    if ((screenshot)); then
+      click Gyrodesk $START; sleep 6; shot windows; click Gyrodesk $STOP
+      cp "$work/windows.png" docs/gyrodesk-plot-windows.png && echo "saved docs/gyrodesk-plot-windows.png"
+    fi
+  else
+    fail "--plot: no plot window"
+  fi
+  probe key Gyrodesk $VK_ESCAPE; end_status $console
+  [[ $status == 0 ]] && pass "Esc with the plot open: ends with status 0" ||
+    fail "Esc with the plot open: status $status"
+fi
+fi
+
+if want msi; then
+echo "== the installer, in a prefix of its own"
+# Installed quietly into a fresh prefix whose COM3 is the console's tracker; both programs run
+# from the install folder; uninstalled quietly, nothing of it is left: no file, no shortcut, no
+# registry key that names Vexlink, nor a software key named by a code (the installer's keys of
+# a product, a component or an upgrade code; the system's own device keys come and go).
+msi=$(ls build-windows/vexlink-*-x64.msi)
+if [[ ! -e $work/console ]]; then  # the console's checks did not run
+  "$sim" --link "$work/console" --log "$work/console.log" >"$work/console.out" 2>&1 & pids+=($!)
+  for _ in $(seq 50); do [[ -e $work/console ]] && break; sleep 0.1; done
+fi
+console_prefix=$WINEPREFIX
+wineserver -k; wineserver -w
+export WINEPREFIX=$work/msi-prefix
+wineboot -i >/dev/null 2>&1
+wine regedit /S "$work/console-ports.reg"
+wineserver -k; wineserver -w
+# snapshot NAME: the prefix's files and registry keys (the registry as saved when the server ends).
+snapshot() {
+  (cd "$WINEPREFIX" && find drive_c | grep -v -i '/temp$\|/temp/' | sort >"$work/$1.files" &&
+   cat system.reg user.reg | sed -n 's/^\(\[.*\]\) [0-9]*$/\1/p' | sort >"$work/$1.keys")
+}
+snapshot before
+if wine msiexec /i "$msi" /qn; then
+  installed="$WINEPREFIX/drive_c/Program Files/Vexlink"
+  missing=""
+  for f in gyrodesk.exe vexlink.exe vexlink.dll README.txt; do [[ -f $installed/$f ]] || missing+=" $f"; done
+  # Wine keeps per-machine shortcuts in the user's Start menu folder; Windows in ProgramData's.
+  menu=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Vexlink' -type d | head -1)
+  [[ -z $missing && -f $menu/Gyrodesk.lnk && -f "$menu/Vexlink command prompt.lnk" ]] &&
+    pass "msiexec /i: $(basename "$msi") put $(ls "$installed" | tr '\n' ' ')and two Start-menu shortcuts" ||
+    fail "msiexec /i: missing${missing:- nothing}, shortcuts in '${menu:-nowhere}'"
+  wineserver -w; wineserver -p
+  wine cmd /c exit >/dev/null 2>&1
+  exe="C:\\Program Files\\Vexlink\\vexlink.exe"
+  run "installed vexlink.exe" 0 read --port COM3 --count 3 &&
+    { [[ $(grep -c ',good$' <<<"$out") == 3 ]] && pass "installed vexlink.exe: read 3 good samples on COM3" ||
+        fail "installed vexlink.exe: '$out'"; }
+  wine "C:\\Program Files\\Vexlink\\gyrodesk.exe" >"$work/gyrodesk.out" 2>&1 & console=$!
+  if probe wait Gyrodesk 30 && wait_text Gyrodesk $VERSION '^1\.02$'; then
+    pass "installed gyrodesk.exe: the dialog found the tracker on COM3"
+  else
+    fail "installed gyrodesk.exe: no dialog, or no tracker found"
+  fi
+  probe key Gyrodesk $VK_ESCAPE; end_status $console
+  # A newer package (the same files, the patch number one higher) replaces the installed one:
+  # one Vexlink in the list of installed programs, at the new version.
+  version=${msi##*/vexlink-}; version=${version%-x64.msi}
+  newer=${version%.*}.$((${version##*.} + 1))
+  (cd build-windows/vexlink-windows-x64 &&
+   wixl -a x64 -D Version="$newer" -o "$work/vexlink-$newer-x64.msi" ../../packaging/windows/vexlink.wxs)
+  wine msiexec /i "$work/vexlink-$newer-x64.msi" /qn || fail "msiexec /i of $newer: status $?"
+  listed=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+             tr -d '\r' | awk '/^HKEY/ {key=$0} /DisplayName.*Vexlink/ {print key}')
+  shown=$(wine reg query "$(head -1 <<<"$listed")" /v DisplayVersion 2>/dev/null | tr -d '\r' | awk '/DisplayVersion/ {print $3}')
+  [[ $(wc -l <<<"$listed") == 1 && $shown == "$newer" && -f $installed/vexlink.exe ]] &&
+    pass "upgrade: $version replaced by $newer, one entry in the installed programs" ||
+    fail "upgrade: entries '$listed', version '$shown'"
+  msi=$work/vexlink-$newer-x64.msi
+  wineserver -k; wineserver -w
+  wine msiexec /x "$msi" /qn || fail "msiexec /x: status $?"
+  wineserver -w
+  snapshot after
+  left=$( (comm -13 "$work/before.files" "$work/after.files" | grep -v '^drive_c/windows/Installer$'
+           comm -13 "$work/before.keys" "$work/after.keys" |
+             grep -i 'vexlink\|gyrodesk\|^\[Software\\\\.*\([0-9a-f]\{32\}\|{[0-9a-f-]\{36\}}\)') || true)
+  [[ -z $left ]] && pass "msiexec /x: no file, shortcut or registry key left" ||
+    fail "msiexec /x left: $left"
+else
+  fail "msiexec /i: status $?"
+fi
+export WINEPREFIX=$console_prefix
 fi
 
 if ((failures)); then

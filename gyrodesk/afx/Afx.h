@@ -18,6 +18,3 @@
 #include <afx/Native.h>
 #include <afx/Resources.h>
 #include <afx/Types.h>
-#if AFX_QT
-#include <afx/Fonts.h>  // the template faces' stand-ins, for Qt only
-#endif

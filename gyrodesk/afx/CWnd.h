@@ -29,12 +29,9 @@ public:
     ~CWnd() override;
 
     // ---- The window itself -------------------------------------------------------------
-#if AFX_QT
-    // The widget this window stands for; null when the window does not exist. Tests reach a
-    // control's widget with GetDlgItem(id)->GetSafeQWidget().
-    QWidget* GetSafeQWidget() const { return m_widget; }
-#endif
-    // The native window this window stands for; null when the window does not exist.
+    // The native window this window stands for (a QWidget*, or a Win32 HWND__*); null when the
+    // window does not exist. Tests reach a control's widget with
+    // GetDlgItem(id)->GetSafeNativeWindow().
     afx::NativeWindow GetSafeNativeWindow() const { return m_widget; }
     // The control id of a dialog's control (0 for a top-level window).
     int GetDlgCtrlID() const { return static_cast<int>(m_id); }
@@ -59,6 +56,8 @@ public:
 
     // The client area in pixels; left and top are 0.
     void GetClientRect(LPRECT rect) const;
+    // The whole window, frame and caption included, in screen pixels (empty with no window).
+    void GetWindowRect(LPRECT rect) const;
     // Moves the window to the middle of its owner (alternateOwner when given), or of the
     // screen's work area when it has none.
     void CenterWindow(CWnd* alternateOwner = nullptr);
@@ -110,10 +109,9 @@ public:
     // Brings a top-level window to the front and activates it, restoring it when minimised.
     BOOL SetForegroundWindow();
 
-#if AFX_QT
-    // The layer's window for a widget (a dialog or a control), or null.
-    static CWnd* FromWidget(const QWidget* widget);
-#endif
+    // The layer's window for a native window (a dialog, a control or a window of CreateEx's),
+    // or null.
+    static CWnd* FromNativeWindow(afx::NativeWindow window);
 
 protected:
     // Looks message up in the message map and calls the handler; FALSE when there is none.
@@ -148,6 +146,11 @@ private:
         LPARAM lParam;
     };
 
+    // Runs the message through the message map as the current message (the one Default() passes
+    // on), and through DefWindowProc when no handler takes it; handled tells which. Every
+    // backend's windows dispatch through it.
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+
     afx::NativeWindow m_widget = nullptr;
     CWnd* m_parent = nullptr;
     UINT m_id = 0;
@@ -155,6 +158,10 @@ private:
     const CurrentMessage* m_current = nullptr;          // the message being dispatched
     std::unique_ptr<afx::detail::WindowState> m_state;  // timers, system menu
 };
+
+// The work area (the screen less its task bars and docks) of the screen that window is on, or of
+// the primary screen when window is null or has no window; FALSE when there is no screen.
+BOOL AfxGetWorkArea(CWnd* window, LPRECT area);
 
 // The top-level window that has the focus (the innermost modal window), or null.
 HWND GetActiveWindow();

@@ -46,6 +46,21 @@ constexpr LONG MAKELONG(WORD low, WORD high) {
 }
 constexpr WPARAM MAKEWPARAM(WORD low, WORD high) { return static_cast<DWORD>(MAKELONG(low, high)); }
 
+// A colour: red in the low byte, then green, then blue.
+using COLORREF = DWORD;
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
+           (static_cast<COLORREF>(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
+constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
+constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+
 struct POINT {
     LONG x;
     LONG y;
@@ -67,6 +82,15 @@ public:
     constexpr CRect(const RECT& r) : RECT(r) {}
 
     constexpr LONG Width() const { return right - left; }
+    constexpr bool IsRectEmpty() const { return right <= left || bottom <= top; }
+    constexpr POINT CenterPoint() const { return {(left + right) / 2, (top + bottom) / 2}; }
+    // Moves each side inwards by dx and dy (outwards when negative).
+    constexpr void DeflateRect(LONG dx, LONG dy) {
+        left += dx;
+        top += dy;
+        right -= dx;
+        bottom -= dy;
+    }
     constexpr LONG Height() const { return bottom - top; }
     constexpr bool operator==(const CRect& o) const {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;

@@ -3,15 +3,14 @@
 // compass and the rate reached. Also the series' colours and the graph's scales.
 #pragma once
 
-#include <QColor>
-#include <QRect>
+#include <afx/Types.h>
 
 namespace gyrodesk {
 
 enum class Series { Pitch, Yaw, Roll };
 inline constexpr Series kAllSeries[] = {Series::Pitch, Series::Yaw, Series::Roll};
 
-QColor SeriesColour(Series series);
+COLORREF SeriesColour(Series series);
 const char* SeriesName(Series series);
 
 // The degree scale: pitch and roll read -90..269, yaw (folded) 0..359.
@@ -30,13 +29,14 @@ inline constexpr int kDefaultClientHeight = 420;
 struct PlotLayout {
     static PlotLayout For(int width, int height);
 
-    QRect client;
-    QRect graph;   // the plotting area inside the axes
-    QRect legend;  // above the graph
-    QRect side;    // the instruments' column; empty when the window is too narrow
-    QRect attitudeTitle, attitude, attitudeCaption;
-    QRect headingTitle, heading, headingCaption;
-    QRect rate;
+    // Rectangles in client pixels, their right and bottom edges outside them.
+    CRect client;
+    CRect graph;   // the plotting area inside the axes
+    CRect legend;  // above the graph
+    CRect side;    // the instruments' column; empty when the window is too narrow
+    CRect attitudeTitle, attitude, attitudeCaption;
+    CRect headingTitle, heading, headingCaption;
+    CRect rate;
 
     // The height of an angle and the place of a time (seconds before the latest read, 0 or
     // less) in client pixels.

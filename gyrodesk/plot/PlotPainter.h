@@ -1,16 +1,11 @@
-// Paints the live plot: a background of axes, grid, labels, legend and the compass face, kept
-// as a picture until the size changes, then on each paint the three series, the attitude disc,
-// the compass needle and the figures.
+// Paints the live plot through the window layer's CDC: the axes, grid, labels, legend and the
+// compass face, then the three series, the attitude disc, the compass needle and the figures.
 #pragma once
 
-#include <QFont>
-#include <QPixmap>
-#include <QSize>
+#include <afx/Afx.h>
 
 #include "PlotLayout.h"
 #include "SampleHistory.h"
-
-class QPainter;
 
 namespace gyrodesk {
 
@@ -18,19 +13,16 @@ class PlotPainter {
 public:
     PlotPainter();
 
-    void Paint(QPainter& painter, const QSize& size, const SampleHistory& history);
+    // Paints a client area of width x height.
+    void Paint(CDC& dc, int width, int height, const SampleHistory& history);
 
 private:
-    void PaintBackground(QPainter& painter, const PlotLayout& layout) const;
-    void PaintSeries(QPainter& painter, const PlotLayout& layout,
-                     const SampleHistory& history) const;
-    void PaintAttitude(QPainter& painter, const PlotLayout& layout, const Reading* sample) const;
-    void PaintHeading(QPainter& painter, const PlotLayout& layout, const Reading* sample) const;
+    void PaintBackground(CDC& dc, const PlotLayout& layout);
+    void PaintSeries(CDC& dc, const PlotLayout& layout, const SampleHistory& history);
+    void PaintAttitude(CDC& dc, const PlotLayout& layout, const Reading* sample);
+    void PaintHeading(CDC& dc, const PlotLayout& layout, const Reading* sample);
 
-    QFont font_, boldFont_;
-    QPixmap background_;
-    QSize backgroundSize_;
-    qreal backgroundRatio_ = 0;
+    CFont font_, boldFont_, upFont_;  // upFont_: turned a quarter, for the vertical axis
 };
 
 }  // namespace gyrodesk

@@ -2,72 +2,47 @@
 
 #include <algorithm>
 
-#include <QGuiApplication>
-
-#if GYRODESK_HAVE_XCB
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
-#endif
+#include "PlotWindowPlace.h"
 
 namespace gyrodesk {
 
-std::optional<QRect> PlacePlotBeside(const QRect& dialog, const QRect& area, QSize size) {
-    size = size.boundedTo(area.size());
-    const auto alignedTop = [&](int height) {
-        return std::clamp(dialog.top(), area.top(), area.bottom() + 1 - height);
-    };
-    const int rightRoom = area.right() - dialog.right() - kPlotGap;
-    const int leftRoom = dialog.left() - kPlotGap - area.left();
-    const auto right = [&](int width) {
-        return QRect(dialog.right() + 1 + kPlotGap, alignedTop(size.height()), width,
-                     size.height());
-    };
-    const auto left = [&](int width) {
-        return QRect(dialog.left() - kPlotGap - width, alignedTop(size.height()), width,
-                     size.height());
-    };
-    if (rightRoom >= size.width()) return right(size.width());
-    if (leftRoom >= size.width()) return left(size.width());
+std::optional<CRect> PlacePlotBeside(const CRect& dialog, const CRect& area, int width,
+                                     int height) {
+    width = std::min<int>(width, area.Width());
+    height = std::min<int>(height, area.Height());
+    const auto box = [](int x, int y, int w, int h) { return CRect(x, y, x + w, y + h); };
+    const int top = std::clamp<int>(dialog.top, area.top, area.bottom - height);
+    const int rightRoom = area.right - dialog.right - kPlotGap;
+    const int leftRoom = dialog.left - kPlotGap - area.left;
+    const auto right = [&](int w) { return box(dialog.right + kPlotGap, top, w, height); };
+    const auto left = [&](int w) { return box(dialog.left - kPlotGap - w, top, w, height); };
+    if (rightRoom >= width) return right(width);
+    if (leftRoom >= width) return left(width);
     if (std::max(rightRoom, leftRoom) >= kNarrowestPlotBeside)
         return rightRoom >= leftRoom ? right(rightRoom) : left(leftRoom);
 
-    const int x = std::clamp(dialog.left(), area.left(), area.right() + 1 - size.width());
-    if (area.bottom() - dialog.bottom() - kPlotGap >= size.height())
-        return QRect(x, dialog.bottom() + 1 + kPlotGap, size.width(), size.height());
-    if (dialog.top() - kPlotGap - area.top() >= size.height())
-        return QRect(x, dialog.top() - kPlotGap - size.height(), size.width(), size.height());
+    const int x = std::clamp<int>(dialog.left, area.left, area.right - width);
+    if (area.bottom - dialog.bottom - kPlotGap >= height)
+        return box(x, dialog.bottom + kPlotGap, width, height);
+    if (dialog.top - kPlotGap - area.top >= height)
+        return box(x, dialog.top - kPlotGap - height, width, height);
     return std::nullopt;
 }
 
-bool WindowManagerPlacesWindows() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform.startsWith("wayland")) return true;
-    if (platform != "xcb") return false;
-#if GYRODESK_HAVE_XCB
-    // A window manager that follows the window-manager hints names its check window on the
-    // root window (_NET_SUPPORTING_WM_CHECK); on a bare X server nothing does.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) return true;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    static constexpr char kName[] = "_NET_SUPPORTING_WM_CHECK";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName),
-                              nullptr),
-        &std::free);
-    if (!screen || !atom || atom->atom == XCB_ATOM_NONE) return false;
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
-        xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
-            nullptr),
-        &std::free);
-    return property && xcb_get_property_value_length(property.get()) > 0;
-#else
-    return true;
-#endif
+// Beside the owner where the screen has room; else on its right, kept on the screen (over
+// part of the owner when the screen is too small for both). Where a window manager places new
+// windows, it places this one too.
+CRect PlotWindowPlace(CWnd* owner, int width, int height) {
+    if (WindowManagerPlacesWindows()) return CRect(CW_USEDEFAULT, 0, CW_USEDEFAULT + width, height);
+    CRect dialog;
+    if (owner) owner->GetWindowRect(&dialog);
+    CRect area;
+    AfxGetWorkArea(owner, &area);
+    if (const auto beside = PlacePlotBeside(dialog, area, width, height)) return *beside;
+    const int x =
+        std::max<int>(area.left, std::min<int>(dialog.right + kPlotGap, area.right - width));
+    const int y = std::max<int>(area.top, std::min<int>(dialog.top, area.bottom - height));
+    return CRect(x, y, x + width, y + height);
 }
 
 }  // namespace gyrodesk

@@ -2,10 +2,9 @@
 // the screen has room; and whether a window manager places new windows itself.
 #pragma once
 
-#include <QRect>
-#include <QSize>
-
 #include <optional>
+
+#include <afx/Afx.h>
 
 namespace gyrodesk {
 
@@ -18,11 +17,12 @@ inline constexpr int kNarrowestPlotBeside = 480;
 // part): right of it at full size, else left of it, else on the wider of the two sides narrowed
 // to fit (not below kNarrowestPlotBeside), else below or above it; top edges aligned with the
 // dialog's where the height allows. No value when the screen has no room beside the dialog.
-std::optional<QRect> PlacePlotBeside(const QRect& dialog, const QRect& area, QSize size);
+// Rectangles in screen pixels, their right and bottom edges outside them.
+std::optional<CRect> PlacePlotBeside(const CRect& dialog, const CRect& area, int width, int height);
 
 // True when a window manager decides where new windows go (an X server with one running, a
-// Wayland compositor); false on a bare X server and on the offscreen platform, where a window
-// goes where it is put.
+// Wayland compositor); false on a bare X server, on the offscreen platform and on Windows,
+// where a window goes where it is put.
 bool WindowManagerPlacesWindows();
 
 }  // namespace gyrodesk

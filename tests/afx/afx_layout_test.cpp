@@ -36,7 +36,7 @@ TEST_F(AfxTest, ClientAreaAndControlsSitAtTheTemplateRectangles) {
         CRect client;
         d.GetClientRect(&client);
         EXPECT_EQ(client, CRect(0, 0, 429, 354));
-        QWidget* window = d.GetSafeQWidget();
+        QWidget* window = d.GetSafeNativeWindow();
         EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the size is fixed";
         // 13, 111, 41, 14 units: each field converted on its own.
         EXPECT_EQ(ControlWidget(d, IDOK)->geometry(), QRect(20, 180, 62, 23));

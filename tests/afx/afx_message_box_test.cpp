@@ -30,7 +30,8 @@ TEST_F(AfxTest, WarningBoxHasTheDefaultCaptionOneOkButtonAndIsModalOverTheActive
                 EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
                 EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
                 EXPECT_EQ(QApplication::activeModalWidget(), box);
-                EXPECT_EQ(box->parentWidget(), d.GetSafeQWidget()) << "owned by the active window";
+                EXPECT_EQ(box->parentWidget(), d.GetSafeNativeWindow())
+                    << "owned by the active window";
                 DismissMessageBox(box);
             });
             answer = ::MessageBox(GetActiveWindow(), "Port not found", c.caption,

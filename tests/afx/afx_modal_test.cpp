@@ -15,7 +15,7 @@ TEST_F(AfxTest, AMissingTemplateGivesMinusOneWithoutInit) {
     RecordingDialog dlg(IDD_MISSING);
     EXPECT_EQ(dlg.DoModal(), -1);
     EXPECT_TRUE(dlg.events.empty());
-    EXPECT_EQ(dlg.GetSafeQWidget(), nullptr);
+    EXPECT_EQ(dlg.GetSafeNativeWindow(), nullptr);
 }
 
 TEST_F(AfxTest, OnInitDialogRunsBeforeTheWindowIsShownAndTheWindowGoesAfterwards) {
@@ -24,7 +24,7 @@ TEST_F(AfxTest, OnInitDialogRunsBeforeTheWindowIsShownAndTheWindowGoesAfterwards
     QString caption;
     const int result = RunModal(dlg, [&](CDialog& d) {
         shownInLoop = d.IsWindowVisible() != FALSE;
-        caption = d.GetSafeQWidget()->windowTitle();
+        caption = d.GetSafeNativeWindow()->windowTitle();
         d.EndDialog(IDOK);
         EXPECT_FALSE(d.IsWindowVisible()) << "hidden at once";
     });
@@ -32,7 +32,7 @@ TEST_F(AfxTest, OnInitDialogRunsBeforeTheWindowIsShownAndTheWindowGoesAfterwards
     EXPECT_FALSE(dlg.visibleAtInit);
     EXPECT_TRUE(shownInLoop);
     EXPECT_EQ(caption, "Probe");
-    EXPECT_EQ(dlg.GetSafeQWidget(), nullptr) << "the window is destroyed when DoModal returns";
+    EXPECT_EQ(dlg.GetSafeNativeWindow(), nullptr) << "the window is destroyed when DoModal returns";
     EXPECT_EQ(dlg.GetDlgItem(IDC_APPLY), nullptr);
 }
 
@@ -53,7 +53,7 @@ TEST_F(AfxTest, KeysAndTheCloseBoxEndTheDialog) {
         {"close box",
          [](CDialog& d) {
              QCloseEvent close;
-             QApplication::sendEvent(d.GetSafeQWidget(), &close);
+             QApplication::sendEvent(d.GetSafeNativeWindow(), &close);
          },
          IDCANCEL, false},
         {"Enter on a radio gives the default button",
@@ -121,10 +121,10 @@ TEST_F(AfxTest, ANestedDialogBlocksItsOwnerAndReturnsToIt) {
     RunModal(outer, [&](CDialog& d) {
         OnNextModal([&](QWidget* w) {
             EXPECT_TRUE(
-                afx::testing::IsInnermostModal(*static_cast<CDialog*>(CWnd::FromWidget(w))));
+                afx::testing::IsInnermostModal(*static_cast<CDialog*>(CWnd::FromNativeWindow(w))));
             EXPECT_FALSE(afx::testing::IsInnermostModal(d));
             EXPECT_EQ(QApplication::activeModalWidget(), w);
-            PressKey(*CWnd::FromWidget(w), Qt::Key_Escape);
+            PressKey(*CWnd::FromNativeWindow(w), Qt::Key_Escape);
         });
         RecordingDialog inner;
         innerResult = inner.DoModal();
@@ -141,7 +141,7 @@ TEST_F(AfxTest, ModelessCreateAndDestroy) {
     ClickControl(dlg, IDOK);
     EXPECT_TRUE(dlg.Has("ok")) << "a modeless dialog's controls work";
     EXPECT_TRUE(dlg.DestroyWindow());
-    EXPECT_EQ(dlg.GetSafeQWidget(), nullptr);
+    EXPECT_EQ(dlg.GetSafeNativeWindow(), nullptr);
     RecordingDialog missing(IDD_MISSING);
     EXPECT_FALSE(missing.Create());
 }

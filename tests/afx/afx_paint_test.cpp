@@ -37,7 +37,7 @@ Picture PictureOf(CDialog& dlg) {
     Picture picture;
     RunModal(dlg, [&](CDialog& d) {
         picture.image = afx::testing::Render(d);
-        picture.background = d.GetSafeQWidget()->palette().window().color();
+        picture.background = d.GetSafeNativeWindow()->palette().window().color();
         d.EndDialog(IDCANCEL);
     });
     return picture;
@@ -56,8 +56,7 @@ struct PaintFixture : AfxTest {
 TEST_F(PaintFixture, OnPaintDrawsOverTheBackgroundAndUnderTheChildren) {
     RecordingDialog dlg;
     dlg.onPaint = [](RecordingDialog&, CPaintDC& dc) {
-        ASSERT_NE(dc.GetQPainter(), nullptr);
-        dc.GetQPainter()->fillRect(0, 0, 400, 400, Qt::magenta);
+        dc.FillSolidRect(CRect(0, 0, 400, 400), RGB(255, 0, 255));
     };
     const QImage image = PictureOf(dlg).image;
     ASSERT_FALSE(image.isNull());
@@ -160,7 +159,7 @@ TEST_F(PaintFixture, AMissingBitmapOrAPaintDcOutsideAPaintDrawsNothing) {
     RecordingDialog dlg;
     RunModal(dlg, [](CDialog& d) {
         CPaintDC dc(&d);  // not inside a paint
-        EXPECT_EQ(dc.GetQPainter(), nullptr);
+        EXPECT_FALSE(dc.Rectangle(CRect(0, 0, 10, 10)));
         CBitmap picture;
         ASSERT_TRUE(picture.LoadBitmap(IDB_PICTURE));
         CDC memory;

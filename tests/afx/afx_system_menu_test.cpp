@@ -111,7 +111,7 @@ TEST_F(AfxTest, AltSpaceAndARightClickOnTheBackgroundOpenTheMenuAtTheTopLeft) {
     RecordingDialog dlg;
     RunModal(dlg, [&](CDialog& d) {
         AppendProbeItem(d);
-        QWidget* window = d.GetSafeQWidget();
+        QWidget* window = d.GetSafeNativeWindow();
         const QPoint topLeft = window->mapToGlobal(QPoint(0, 0));
 
         PressKey(d, Qt::Key_Space, Qt::AltModifier);

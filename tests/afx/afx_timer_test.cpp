@@ -80,7 +80,7 @@ TEST_F(AfxTest, TicksKeepComingWhileANestedModalBoxIsOpen) {
             const int before = d.Count("timer 1");
             WaitUntil([&] { return d.Count("timer 1") >= before + 5; }, 2000);
             duringBox = std::min(duringBox, d.Count("timer 1") - before);
-            static_cast<CDialog*>(CWnd::FromWidget(inner))->EndDialog(IDOK);
+            static_cast<CDialog*>(CWnd::FromNativeWindow(inner))->EndDialog(IDOK);
         });
         RecordingDialog box(IDD_PROBE_NOMIN);  // a nested dialog
         EXPECT_EQ(box.DoModal(), IDOK);

@@ -239,7 +239,7 @@ struct RateStep {
 
 TEST_F(ConsoleTest, EachRateStepSendsTheNewRateAtOnce) {
     Start();
-    QWidget* spin = dlg->GetDlgItem(IDC_RATE_SPIN)->GetSafeQWidget();
+    QWidget* spin = dlg->GetDlgItem(IDC_RATE_SPIN)->GetSafeNativeWindow();
     const std::vector<RateStep> steps = {
         {Qt::Key_Up, "45", {0x88}}, {Qt::Key_Up, "50", {0x89}}, {Qt::Key_Down, "45", {0x88}},
         {Qt::Key_Up, "50", {0x89}}, {Qt::Key_Up, "55", {0x8A}}, {Qt::Key_Up, "60", {0x8B}},

@@ -68,14 +68,14 @@ void When(std::function<bool()> ready, std::function<void()> fn, std::chrono::mi
 int RunModal(CDialog& dialog, std::function<void()> whileOpen) {
     When(
         [&dialog] {
-            QWidget* w = dialog.GetSafeQWidget();
+            QWidget* w = dialog.GetSafeNativeWindow();
             return dialog.IsRunningModal() && w && w->isVisible() &&
                    afx::testing::IsInnermostModal(dialog);
         },
         [&dialog, whileOpen = std::move(whileOpen)] {
             whileOpen();
             // A dialog that has been ended hides at once; its loop returns a little later.
-            QWidget* w = dialog.GetSafeQWidget();
+            QWidget* w = dialog.GetSafeNativeWindow();
             if (dialog.IsRunningModal() && w && w->isVisible()) dialog.EndDialog(IDCANCEL);
         },
         20s, "the dialog's modal loop");
@@ -114,7 +114,9 @@ const char* DismissName(Dismiss how) {
     return "?";
 }
 
-CDialog* DialogOf(QWidget* window) { return dynamic_cast<CDialog*>(CWnd::FromWidget(window)); }
+CDialog* DialogOf(QWidget* window) {
+    return dynamic_cast<CDialog*>(CWnd::FromNativeWindow(window));
+}
 
 void DismissWindow(QWidget* window, Dismiss how) {
     ASSERT_NE(window, nullptr);
@@ -122,7 +124,7 @@ void DismissWindow(QWidget* window, Dismiss how) {
     case Dismiss::OkButton: {
         QAbstractButton* ok = nullptr;
         if (CDialog* dialog = DialogOf(window)) {
-            ok = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(IDOK)->GetSafeQWidget());
+            ok = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(IDOK)->GetSafeNativeWindow());
         } else {
             ok = window->findChild<QAbstractButton*>();
         }
@@ -152,7 +154,7 @@ bool Enabled(CWnd& dialog, int id) {
 void Click(CWnd& dialog, int id) {
     CWnd* item = dialog.GetDlgItem(id);
     ASSERT_NE(item, nullptr) << "no control " << id;
-    QWidget* widget = item->GetSafeQWidget();
+    QWidget* widget = item->GetSafeNativeWindow();
     ASSERT_NE(widget, nullptr);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, widget->height() / 2));
 }

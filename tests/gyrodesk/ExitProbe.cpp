@@ -36,13 +36,13 @@ QWidget* PlotWindow() {
 }
 
 void Act(CDialog& dlg) {
-    QWidget* window = dlg.GetSafeQWidget();
+    QWidget* window = dlg.GetSafeNativeWindow();
     if (g_action == "exit") {
-        qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDOK)->GetSafeQWidget())->click();
+        qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDOK)->GetSafeNativeWindow())->click();
     } else if (g_action == "enter") {
         // Enter while a radio button has the focus: the default button, Exit.
         dlg.GetDlgItem(IDC_ASCII)->SetFocus();
-        QTest::keyClick(dlg.GetDlgItem(IDC_ASCII)->GetSafeQWidget(), Qt::Key_Return);
+        QTest::keyClick(dlg.GetDlgItem(IDC_ASCII)->GetSafeNativeWindow(), Qt::Key_Return);
     } else if (g_action == "escape") {
         QTest::keyClick(window, Qt::Key_Escape);
     } else if (g_action == "closebox") {
@@ -83,7 +83,7 @@ public:
                 std::_Exit(kWarningShown);
             }
             auto* dlg = dynamic_cast<CDialog*>(AfxGetMainWnd());
-            if (!dlg || !dlg->IsRunningModal() || !dlg->GetSafeQWidget()->isVisible() ||
+            if (!dlg || !dlg->IsRunningModal() || !dlg->GetSafeNativeWindow()->isVisible() ||
                 !afx::testing::IsInnermostModal(*dlg))
                 return;
             timer->stop();

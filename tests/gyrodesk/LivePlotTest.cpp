@@ -55,11 +55,11 @@ void OpenFromMenu(CGyrodeskDlg& dlg) {
 }
 
 // True when some pixel of column x between rows top and bottom is within reach of colour.
-bool ColourInColumn(const QImage& image, int x, int top, int bottom, const QColor& colour) {
+bool ColourInColumn(const QImage& image, int x, int top, int bottom, COLORREF colour) {
     for (int y = std::max(top, 0); y <= std::min(bottom, image.height() - 1); ++y) {
         const QColor c = image.pixelColor(x, y);
-        if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                std::abs(c.blue() - colour.blue()) <
+        if (std::abs(c.red() - GetRValue(colour)) + std::abs(c.green() - GetGValue(colour)) +
+                std::abs(c.blue() - GetBValue(colour)) <
             90)
             return true;
     }
@@ -88,7 +88,7 @@ TEST_F(LivePlotTest, OpensFromTheMenuItemAfterAboutAndAgainBringsTheOpenOneToThe
     const auto before = Snapshot(*dlg);
     OpenFromMenu(*dlg);
     EXPECT_EQ(PlotWindowsShown(), 1);
-    QWidget* window = dlg->LivePlot().GetSafeQWidget();
+    QWidget* window = dlg->LivePlot().GetSafeNativeWindow();
     EXPECT_EQ(window->windowTitle(), "Gyrodesk - Live Plot");
     EXPECT_EQ(Snapshot(*dlg), before) << "opening the plot changes nothing in the dialog";
     EXPECT_EQ(dlg->LivePlot().History().Readings().size(), 1u)
@@ -98,7 +98,7 @@ TEST_F(LivePlotTest, OpensFromTheMenuItemAfterAboutAndAgainBringsTheOpenOneToThe
     ASSERT_TRUE(PumpUntil([&] { return dlg->LivePlot().IsIconic() != FALSE; }));
     OpenFromMenu(*dlg);
     EXPECT_TRUE(PumpUntil([&] { return !dlg->LivePlot().IsIconic(); })) << "restored";
-    EXPECT_EQ(dlg->LivePlot().GetSafeQWidget(), window) << "the open window, not a second one";
+    EXPECT_EQ(dlg->LivePlot().GetSafeNativeWindow(), window) << "the open window, not a second one";
     EXPECT_EQ(PlotWindowsShown(), 1);
 
     // Closing it (the close box) leaves the dialog as it was; it opens again.
@@ -197,18 +197,19 @@ TEST_F(LivePlotTest, FixedPoseDrawsItsLinesAtTheHeightsThePoseImplies) {
             {Series::Pitch, kPose.pitch}, {Series::Yaw, kFoldedYaw}, {Series::Roll, kPose.roll}};
         for (const auto& line : lines) {
             const int y = static_cast<int>(std::lround(layout.YFor(line.degrees)));
-            const QColor colour = gyrodesk::SeriesColour(line.series);
+            const COLORREF colour = gyrodesk::SeriesColour(line.series);
             EXPECT_TRUE(ColourInColumn(image, x, y - 2, y + 2, colour))
                 << gyrodesk::SeriesName(line.series) << " at y " << y;
-            EXPECT_FALSE(ColourInColumn(image, x, layout.graph.top(), y - 8, colour))
+            EXPECT_FALSE(ColourInColumn(image, x, layout.graph.top, y - 8, colour))
                 << gyrodesk::SeriesName(line.series) << " above its height";
-            EXPECT_FALSE(ColourInColumn(image, x, y + 8, layout.graph.bottom(), colour))
+            EXPECT_FALSE(ColourInColumn(image, x, y + 8, layout.graph.bottom - 1, colour))
                 << gyrodesk::SeriesName(line.series) << " below its height";
         }
         // The compass needle points at the folded yaw.
-        if (!layout.heading.isEmpty()) {
-            const QPointF c = QRectF(layout.heading).center();
-            const double r = layout.heading.width() / 2.0 * 0.6;
+        if (!layout.heading.IsRectEmpty()) {
+            const QPointF c((layout.heading.left + layout.heading.right) / 2.0,
+                            (layout.heading.top + layout.heading.bottom) / 2.0);
+            const double r = layout.heading.Width() / 2.0 * 0.6;
             const double rad = kFoldedYaw * M_PI / 180;
             const QPoint tip(static_cast<int>(std::lround(c.x() + r * std::sin(rad))),
                              static_cast<int>(std::lround(c.y() - r * std::cos(rad))));
@@ -273,12 +274,12 @@ TEST_P(PlotGapTest, FailedReadsShowAsAGap) {
     const int inGap = column(last, next);
     const int beforeGap = column(pair - 1, pair);
     for (Series series : gyrodesk::kAllSeries) {
-        const QColor colour = gyrodesk::SeriesColour(series);
+        const COLORREF colour = gyrodesk::SeriesColour(series);
         EXPECT_TRUE(
-            ColourInColumn(image, beforeGap, layout.graph.top(), layout.graph.bottom(), colour))
+            ColourInColumn(image, beforeGap, layout.graph.top, layout.graph.bottom - 1, colour))
             << gyrodesk::SeriesName(series) << " drawn before the gap";
         EXPECT_FALSE(
-            ColourInColumn(image, inGap, layout.graph.top(), layout.graph.bottom(), colour))
+            ColourInColumn(image, inGap, layout.graph.top, layout.graph.bottom - 1, colour))
             << gyrodesk::SeriesName(series) << " bridges the gap";
     }
 }

@@ -44,7 +44,8 @@ TEST_P(StartupTest, ShowsDefaultsAndTheTrackerFound) {
     if (c.trackerCom == 0) {
         WhenMessageBoxOpens([&](QWidget* box) {
             boxShown = true;
-            dialogVisibleUnderBox = dlg.GetSafeQWidget() && dlg.GetSafeQWidget()->isVisible();
+            dialogVisibleUnderBox =
+                dlg.GetSafeNativeWindow() && dlg.GetSafeNativeWindow()->isVisible();
             auto* mb = qobject_cast<QMessageBox*>(box);
             ASSERT_NE(mb, nullptr);
             EXPECT_EQ(mb->text(), "Korvisor not available\nCheck your connections");
@@ -106,7 +107,8 @@ TEST_P(StartupTest, ShowsDefaultsAndTheTrackerFound) {
         EXPECT_EQ(dlg.link.samplingRate, 40);
         EXPECT_EQ(dlg.link.GetPortId(), c.trackerCom);
         EXPECT_EQ(dlg.timerId, 1u);
-        EXPECT_EQ(dlg.GetSafeQWidget()->focusWidget(), dlg.GetDlgItem(IDC_POLL)->GetSafeQWidget())
+        EXPECT_EQ(dlg.GetSafeNativeWindow()->focusWidget(),
+                  dlg.GetDlgItem(IDC_POLL)->GetSafeNativeWindow())
             << "the focus goes to the first tab stop";
 
         const std::vector<CMenu::Item> menu = afx::testing::SystemMenuItems(dlg);

@@ -45,8 +45,8 @@ QString text(CWnd& dialog, int id) {
 
 void click(CWnd& dialog, int id) {
     CWnd* item = dialog.GetDlgItem(id);
-    if (!item || !item->GetSafeQWidget()) return;
-    QWidget* widget = item->GetSafeQWidget();
+    if (!item || !item->GetSafeNativeWindow()) return;
+    QWidget* widget = item->GetSafeNativeWindow();
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, widget->height() / 2));
 }
 

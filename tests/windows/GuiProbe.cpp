@@ -2,7 +2,8 @@
 // user's eyes and keyboard would: scripts/test-windows.sh runs it under Wine beside the program.
 // Windows are found by caption among the dialogs on the screen, controls by id.
 //
-//   wait CAPTION [SECONDS]       until a visible dialog has that caption (default 10 s)
+//   wait CAPTION [SECONDS]       until a visible dialog (or other top-level window) has that
+//                                caption (default 10 s)
 //   gone CAPTION [SECONDS]       until none has
 //   text CAPTION ID              prints the control's text
 //   state CAPTION [ID]           prints "checked" or "unchecked", then "enabled" or "disabled"
@@ -42,8 +43,10 @@ std::string Narrow(const std::wstring& text) {
     return narrow;
 }
 
+// A visible dialog with that caption, else any visible top-level window with it (the live plot).
 HWND FindDialog(const std::wstring& caption) {
     HWND window = FindWindowW(L"#32770", caption.c_str());
+    if (!window || !IsWindowVisible(window)) window = FindWindowW(nullptr, caption.c_str());
     return window && IsWindowVisible(window) ? window : nullptr;
 }
 

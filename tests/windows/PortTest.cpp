@@ -2,13 +2,16 @@
 // opens, what is no port, read time-outs on a silent line, line settings, and closed tokens.
 #include "WineRig.h"
 #include "platform/CommApi.h"
+#include "platform/LastError.h"
 #include "platform/win32/System.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform = vexlink::platform;
@@ -82,13 +85,25 @@ TEST(PortOpen, AClosedPortsHandleStaysInvalidWhenThePortOpensAgain) {
     platform::COMMTIMEOUTS timeouts{};
     EXPECT_FALSE(platform::WriteFile(closed, &byte, 1, &n));
     EXPECT_EQ(n, 0u);
-    EXPECT_FALSE(platform::ReadFile(closed, &byte, 1, &n));
-    EXPECT_FALSE(platform::PurgeComm(closed, platform::PURGE_RXCLEAR));
-    EXPECT_FALSE(platform::GetCommState(closed, &dcb));
-    EXPECT_FALSE(platform::SetCommState(closed, &dcb));
-    EXPECT_FALSE(platform::SetCommTimeouts(closed, &timeouts));
     EXPECT_FALSE(platform::CloseHandle(closed));
     EXPECT_FALSE(platform::CloseHandle(INVALID_HANDLE_VALUE));
+    // Every call on the token fails with ERROR_INVALID_HANDLE as the thread's last error.
+    const std::pair<const char*, std::function<bool()>> calls[] = {
+        {"WriteFile", [&] { return platform::WriteFile(closed, &byte, 1, &n); }},
+        {"ReadFile", [&] { return platform::ReadFile(closed, &byte, 1, &n); }},
+        {"PurgeComm", [&] { return platform::PurgeComm(closed, platform::PURGE_RXCLEAR); }},
+        {"GetCommState", [&] { return platform::GetCommState(closed, &dcb); }},
+        {"SetCommState", [&] { return platform::SetCommState(closed, &dcb); }},
+        {"SetCommTimeouts", [&] { return platform::SetCommTimeouts(closed, &timeouts); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        platform::setLastError(0);
+        win32::setLastError(0);
+        EXPECT_FALSE(call());
+        EXPECT_EQ(platform::lastError(), 6) << "ERROR_INVALID_HANDLE, as Vexlink::GetLastError gives it";
+        EXPECT_EQ(win32::lastError(), 6u);
+    }
 }
 
 TEST(LineSettings, SpeedAndFrameAreAppliedAndReadBack) {
@@ -162,6 +177,47 @@ TEST(PortIo, WritesToASilentLineSucceedAndPurgesEmptyIt) {
     EXPECT_TRUE(platform::PurgeComm(port.handle, platform::PURGE_TXABORT | platform::PURGE_RXABORT |
                                                      platform::PURGE_TXCLEAR |
                                                      platform::PURGE_RXCLEAR));
+}
+
+// A port whose device goes away (the simulator behind COM5 hangs up a few seconds after it
+// starts; scripts/test-windows.sh runs this suite on its own right after starting it). Reads
+// succeed with nothing until the device has gone; then the read fails, and so does every other
+// call, each leaving its own non-zero error as the thread's last.
+TEST(DeviceGone, FailedCallsLeaveAFreshError) {
+    OpenPort port(wine_rig::kVanishing);
+    ASSERT_NE(port.handle, INVALID_HANDLE_VALUE) << "the simulator on COM5 had gone already";
+    const platform::COMMTIMEOUTS timeouts{0, 0, 50, 0, 0};
+    ASSERT_TRUE(platform::SetCommTimeouts(port.handle, &timeouts));
+    unsigned char byte = 0;
+    DWORD n = 0;
+    bool read = true;
+    const auto start = Clock::now();
+    while (read && since(start) < milliseconds(30'000)) {
+        platform::setLastError(0);
+        win32::setLastError(0);
+        read = platform::ReadFile(port.handle, &byte, 1, &n);
+    }
+    ASSERT_FALSE(read) << "reads went on succeeding for 30 s";
+    EXPECT_NE(platform::lastError(), 0) << "the failed read recorded no error";
+    EXPECT_EQ(static_cast<std::uint32_t>(platform::lastError()), win32::lastError());
+
+    DCB dcb{};
+    dcb.BaudRate = 9600;
+    dcb.ByteSize = 8;
+    const std::pair<const char*, std::function<bool()>> calls[] = {
+        {"ReadFile", [&] { return platform::ReadFile(port.handle, &byte, 1, &n); }},
+        {"WriteFile", [&] { return platform::WriteFile(port.handle, &byte, 1, &n); }},
+        {"GetCommState", [&] { return platform::GetCommState(port.handle, &dcb); }},
+        {"SetCommState", [&] { return platform::SetCommState(port.handle, &dcb); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        platform::setLastError(0);
+        win32::setLastError(0);
+        EXPECT_FALSE(call());
+        EXPECT_NE(platform::lastError(), 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(platform::lastError()), win32::lastError());
+    }
 }
 
 TEST(Pauses, SleepLastsWhatItSays) {

@@ -32,7 +32,7 @@ double g_plotSeconds = 0;
 int g_status = 0;
 
 bool Save(CWnd& window, const char* name) {
-    QWidget* widget = window.GetSafeQWidget();
+    QWidget* widget = window.GetSafeNativeWindow();
     const QString path = QDir(QString::fromStdString(g_outDir)).filePath(name);
     if (!widget || !widget->grab().save(path, "PNG")) {
         std::fprintf(stderr, "gyrodesk-render: cannot save %s\n", qPrintable(path));
@@ -43,7 +43,8 @@ bool Save(CWnd& window, const char* name) {
 }
 
 void PressPoll(CGyrodeskDlg& dialog) {
-    if (auto* poll = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(IDC_POLL)->GetSafeQWidget()))
+    if (auto* poll =
+            qobject_cast<QAbstractButton*>(dialog.GetDlgItem(IDC_POLL)->GetSafeNativeWindow()))
         poll->click();
 }
 void PressPoll(CDialog&) {}
@@ -69,7 +70,7 @@ bool Render(const char* name) {
 }
 
 void Click(CWnd& dialog, int id) {
-    if (auto* button = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id)->GetSafeQWidget()))
+    if (auto* button = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id)->GetSafeNativeWindow()))
         button->click();
 }
 

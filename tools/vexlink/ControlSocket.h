@@ -1,7 +1,8 @@
 // Recentering a running stream from outside: each stream listens on a datagram socket of its
 // own, $XDG_RUNTIME_DIR/vexlink/stream-HASH.sock (HASH names the port as stream was given it),
 // and `vexlink center` sends it "center"; the stream answers with its port. One implementation
-// per system: ControlSocketPosix.cpp (Unix-domain sockets), ControlSocketWindows.cpp (none).
+// per system: ControlSocketPosix.cpp (Unix-domain sockets), ControlSocketWindows.cpp (a named
+// pipe private to the user, served by a thread of the stream: see there).
 #pragma once
 
 #include <memory>
@@ -29,6 +30,8 @@ private:
     int fd_ = -1;
     std::string path_;
     std::string port_;
+    struct Server;  // the Windows pipe and its thread (ControlSocketWindows.cpp)
+    std::shared_ptr<Server> server_;
 };
 
 // Asks the streams of this user (only the one on port, when given) to recenter; the ports of

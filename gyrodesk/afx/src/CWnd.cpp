@@ -26,6 +26,17 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     return TRUE;
 }
 
+LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    const CurrentMessage current{message, wParam, lParam};
+    const CurrentMessage* outer = m_current;
+    m_current = &current;
+    LRESULT result = 0;
+    handled = OnWndMsg(message, wParam, lParam, &result) != FALSE;
+    if (!handled) result = DefWindowProc(message, wParam, lParam);
+    m_current = outer;
+    return result;
+}
+
 LRESULT CWnd::Default() {
     if (!m_current) return 0;
     return DefWindowProc(m_current->message, m_current->wParam, m_current->lParam);

@@ -48,7 +48,7 @@ void CloseAllModals() {
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         if (auto* box = qobject_cast<QMessageBox*>(*it)) {
             box->done(QMessageBox::Ok);
-        } else if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(*it))) {
+        } else if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromNativeWindow(*it))) {
             dialog->EndDialog(kTimedOut);
         }
     }
@@ -103,7 +103,7 @@ void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs) {
 
 QWidget* ControlWidget(CWnd& dialog, int id) {
     CWnd* item = dialog.GetDlgItem(id);
-    return item ? item->GetSafeQWidget() : nullptr;
+    return item ? item->GetSafeNativeWindow() : nullptr;
 }
 
 void ClickControl(CWnd& dialog, int id) {
@@ -126,7 +126,7 @@ void ClickControl(CWnd& dialog, int id) {
 }
 
 void PressKey(CWnd& dialog, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* window = dialog.GetSafeQWidget();
+    QWidget* window = dialog.GetSafeNativeWindow();
     if (!window) return;
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     QTest::keyClick(target, key, modifiers);
@@ -141,9 +141,9 @@ void DismissMessageBox(QWidget* box) {
 }
 
 int FocusedControlId(CWnd& dialog) {
-    QWidget* window = dialog.GetSafeQWidget();
+    QWidget* window = dialog.GetSafeNativeWindow();
     QWidget* focus = window ? window->focusWidget() : nullptr;
-    CWnd* control = focus ? CWnd::FromWidget(focus) : nullptr;
+    CWnd* control = focus ? CWnd::FromNativeWindow(focus) : nullptr;
     return control && control != &dialog ? control->GetDlgCtrlID() : -1;
 }
 

@@ -25,13 +25,14 @@ namespace {
 // The window a new dialog belongs to: its parent, else the innermost visible modal window,
 // else the application's main window.
 QWidget* OwnerFor(const CDialog& dialog, CWnd* parent) {
-    if (parent && parent->GetSafeQWidget()) return parent->GetSafeQWidget();
+    if (parent && parent->GetSafeNativeWindow()) return parent->GetSafeNativeWindow();
     const auto& modals = afx::detail::ModalWidgets();
     for (auto it = modals.rbegin(); it != modals.rend(); ++it)
         if (*it && (*it)->isVisible()) return *it;
     CWnd* main = AfxGetMainWnd();
-    if (main && main != &dialog && main->GetSafeQWidget() && main->GetSafeQWidget()->isVisible())
-        return main->GetSafeQWidget();
+    if (main && main != &dialog && main->GetSafeNativeWindow() &&
+        main->GetSafeNativeWindow()->isVisible())
+        return main->GetSafeNativeWindow();
     return nullptr;
 }
 
@@ -63,7 +64,7 @@ bool CDialog::CreateFromTemplate(bool modal) {
     QWidget* lastInChain = nullptr;
     for (const afx::DialogItemTemplate& item : tmpl->items) {
         auto control = ControlWnd::Create(*this, *tmpl, item, window, previous);
-        QWidget* widget = control->GetSafeQWidget();
+        QWidget* widget = control->GetSafeNativeWindow();
         // Earlier controls lie above later ones, so where two overlap the first one shows.
         widget->lower();
         if (!control->WantsArrowKeys()) widget->installEventFilter(window);
@@ -151,7 +152,7 @@ void CDialog::EndDialog(int result) {
 }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    QWidget* window = GetSafeQWidget();
+    QWidget* window = GetSafeNativeWindow();
     switch (message) {
     case WM_SYSCOMMAND:
         if (!window) return 0;

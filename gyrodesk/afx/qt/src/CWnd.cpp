@@ -43,14 +43,8 @@ void CWnd::Detach() {
 // ---- Dispatch -----------------------------------------------------------------------------
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    const CurrentMessage current{message, wParam, lParam};
-    const CurrentMessage* outer = m_current;
-    m_current = &current;
-    LRESULT result = 0;
-    if (!OnWndMsg(message, wParam, lParam, &result))
-        result = DefWindowProc(message, wParam, lParam);
-    m_current = outer;
-    return result;
+    bool handled = false;
+    return Dispatch(message, wParam, lParam, handled);
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -100,7 +94,7 @@ CWnd* CWnd::SetFocus() {
 CWnd* CWnd::GetFocus() {
     QWidget* focus = QApplication::focusWidget();
     for (QWidget* w = focus; w; w = w->parentWidget())
-        if (CWnd* wnd = FromWidget(w)) return wnd;
+        if (CWnd* wnd = FromNativeWindow(w)) return wnd;
     return nullptr;
 }
 
@@ -113,11 +107,29 @@ void CWnd::GetClientRect(LPRECT rect) const {
     *rect = RECT{0, 0, m_widget ? m_widget->width() : 0, m_widget ? m_widget->height() : 0};
 }
 
+void CWnd::GetWindowRect(LPRECT rect) const {
+    if (!rect) return;
+    *rect = RECT{0, 0, 0, 0};
+    if (!m_widget) return;
+    const QRect frame = m_widget->window()->frameGeometry();
+    *rect = RECT{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+}
+
+BOOL AfxGetWorkArea(CWnd* window, LPRECT area) {
+    QWidget* widget = window ? window->GetSafeNativeWindow() : nullptr;
+    QScreen* screen =
+        widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !area) return FALSE;
+    const QRect r = screen->availableGeometry();
+    *area = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    return TRUE;
+}
+
 void CWnd::CenterWindow(CWnd* alternateOwner) {
     if (!m_widget || !m_widget->isWindow()) return;
     QWidget* owner = nullptr;
-    if (alternateOwner) owner = alternateOwner->GetSafeQWidget();
-    if (!owner && m_parent) owner = m_parent->GetSafeQWidget();
+    if (alternateOwner) owner = alternateOwner->GetSafeNativeWindow();
+    if (!owner && m_parent) owner = m_parent->GetSafeNativeWindow();
     if (!owner) {
         // A window without a parent is owned by the innermost modal window below it.
         const auto& modals = afx::detail::ModalWidgets();
@@ -151,7 +163,7 @@ CWnd* CWnd::GetDlgItem(int nID) const {
     for (QObject* child : m_widget->children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w) continue;
-        CWnd* wnd = FromWidget(w);
+        CWnd* wnd = FromNativeWindow(w);
         if (wnd && wnd->m_parent == this && wnd->GetDlgCtrlID() == (nID & 0xFFFF)) return wnd;
     }
     return nullptr;
@@ -181,7 +193,7 @@ HWND GetActiveWindow() {
     const auto& modals = afx::detail::ModalWidgets();
     for (auto it = modals.rbegin(); it != modals.rend(); ++it)
         if (*it)
-            if (CWnd* wnd = CWnd::FromWidget(*it)) return wnd;
-    if (QWidget* active = QApplication::activeWindow()) return CWnd::FromWidget(active);
+            if (CWnd* wnd = CWnd::FromNativeWindow(*it)) return wnd;
+    if (QWidget* active = QApplication::activeWindow()) return CWnd::FromNativeWindow(active);
     return nullptr;
 }

@@ -364,11 +364,11 @@ private:
     }
 
     void SetBuddy(CWnd* buddy) {
-        if (m_buddy && m_buddy->GetSafeQWidget())
-            m_buddy->GetSafeQWidget()->removeEventFilter(this);
+        if (m_buddy && m_buddy->GetSafeNativeWindow())
+            m_buddy->GetSafeNativeWindow()->removeEventFilter(this);
         m_buddy = buddy;
-        if (m_buddy && m_buddy->GetSafeQWidget())
-            m_buddy->GetSafeQWidget()->installEventFilter(this);
+        if (m_buddy && m_buddy->GetSafeNativeWindow())
+            m_buddy->GetSafeNativeWindow()->installEventFilter(this);
     }
 
     UpDownWidget* m_widget;
@@ -397,7 +397,7 @@ std::unique_ptr<ControlWnd> ControlWnd::Create(CDialog& dialog, const DialogTemp
         control = std::make_unique<UpDownWnd>(dialog, item, parent, previous);
         break;
     }
-    QWidget* widget = control->GetSafeQWidget();
+    QWidget* widget = control->GetSafeNativeWindow();
     if (dlg.style & DS_SETFONT) widget->setFont(MapTemplateFont(dlg.fontFace, dlg.pointSize));
     const CRect r = DialogRectToPixels(item.x, item.y, item.cx, item.cy);
     const QRect rect(r.left, r.top, r.Width(), r.Height());

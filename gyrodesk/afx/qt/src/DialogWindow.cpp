@@ -150,7 +150,8 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Right: step = 1; break;
     default: return false;
     }
-    auto* control = dynamic_cast<ControlWnd*>(CWnd::FromWidget(qobject_cast<QWidget*>(watched)));
+    auto* control =
+        dynamic_cast<ControlWnd*>(CWnd::FromNativeWindow(qobject_cast<QWidget*>(watched)));
     DialogState* state = DialogState::Of(m_dialog);
     if (!control || !state || control->WantsArrowKeys()) return false;
     state->MoveInGroup(*control, step);

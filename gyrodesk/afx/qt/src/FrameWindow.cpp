@@ -66,7 +66,7 @@ BOOL CWnd::CreateEx(const char* windowName, DWORD style, const RECT& rect, CWnd*
     WindowState& state = WindowState::Of(*this);
     state.frame = frame;
     Attach(frame, nullptr, 0, style);
-    QWidget* ownerWidget = owner ? owner->GetSafeQWidget() : nullptr;
+    QWidget* ownerWidget = owner ? owner->GetSafeNativeWindow() : nullptr;
     if (ownerWidget) {
         // A transient child of the owner: kept above it, and not blocked by its modal loop.
         frame->winId();
@@ -109,7 +109,8 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     QMetaObject::invokeMethod(
         m_widget,
         [this, widget, message, wParam, lParam] {
-            if (widget && CWnd::FromWidget(widget) == this) SendMessage(message, wParam, lParam);
+            if (widget && CWnd::FromNativeWindow(widget) == this)
+                SendMessage(message, wParam, lParam);
         },
         Qt::QueuedConnection);
     return TRUE;

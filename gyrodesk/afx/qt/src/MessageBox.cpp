@@ -23,7 +23,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     case MB_YESNO: buttons = QMessageBox::Yes | QMessageBox::No; break;
     default: break;
     }
-    QWidget* parent = owner ? owner->GetSafeQWidget() : nullptr;
+    QWidget* parent = owner ? owner->GetSafeNativeWindow() : nullptr;
     QMessageBox box(icon, QString::fromUtf8(caption ? caption : afx::kDefaultMessageBoxCaption),
                     QString::fromUtf8(text ? text : ""), buttons, parent);
     box.setObjectName("afxMessageBox");

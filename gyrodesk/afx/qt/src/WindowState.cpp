@@ -88,7 +88,7 @@ const std::vector<QPointer<QWidget>>& ModalWidgets() { return Modals(); }
 
 }  // namespace afx::detail
 
-CWnd* CWnd::FromWidget(const QWidget* widget) {
+CWnd* CWnd::FromNativeWindow(QWidget* widget) {
     auto& w = afx::detail::Widgets();
     auto it = w.find(widget);
     return it == w.end() ? nullptr : it->second;

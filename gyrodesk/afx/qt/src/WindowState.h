@@ -46,7 +46,7 @@ struct WindowState {
     std::vector<CWnd*> owned;
 };
 
-// Binds widgets to their windows, for CWnd::FromWidget.
+// Binds widgets to their windows, for CWnd::FromNativeWindow.
 void RegisterWidget(const QWidget* widget, CWnd* window);
 void UnregisterWidget(const QWidget* widget);
 

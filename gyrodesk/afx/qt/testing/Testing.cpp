@@ -21,7 +21,7 @@ BOOL ChooseSystemMenuItem(CWnd& window, UINT id) {
     for (const CMenu::Item& item : menu->Items()) {
         if (item.IsSeparator() || item.id != id) continue;
         if (!item.IsEnabled()) return FALSE;
-        QTimer::singleShot(0, window.GetSafeQWidget(),
+        QTimer::singleShot(0, window.GetSafeNativeWindow(),
                            [&window, id] { window.SendMessage(WM_SYSCOMMAND, id, 0); });
         return TRUE;
     }
@@ -46,12 +46,12 @@ void StopPaintLog() {
 }
 
 QImage Render(CWnd& window) {
-    QWidget* widget = window.GetSafeQWidget();
+    QWidget* widget = window.GetSafeNativeWindow();
     return widget ? widget->grab().toImage() : QImage();
 }
 
 void SetClientSize(CWnd& window, int w, int h) {
-    QWidget* widget = window.GetSafeQWidget();
+    QWidget* widget = window.GetSafeNativeWindow();
     if (!widget) return;
     // A window with a sizing frame is resized as a user would; the others' size is fixed.
     if (detail::WindowState::Of(window).frame && (window.GetStyle() & WS_THICKFRAME))
@@ -68,7 +68,8 @@ std::vector<QWidget*> ModalStack() {
 
 bool IsInnermostModal(const CDialog& dialog) {
     const auto stack = ModalStack();
-    return dialog.IsRunningModal() && !stack.empty() && stack.back() == dialog.GetSafeQWidget();
+    return dialog.IsRunningModal() && !stack.empty() &&
+           stack.back() == dialog.GetSafeNativeWindow();
 }
 
 std::vector<QWidget*> OpenMessageBoxes() {

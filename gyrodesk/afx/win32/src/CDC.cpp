@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include <afx/CWnd.h>
 #include <afx/Resources.h>
 
+#include "../../src/BitBlt.h"
 #include "WindowState.h"
 
 namespace win32 = afx::win32;
@@ -77,14 +79,11 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* source, int xSrc, int ySrc, DW
     const CBitmap* selected = source->m_hDC->selected;
     const HBITMAP image = selected ? selected->GetSafeHandle() : nullptr;
     if (!image) return FALSE;
-    // Only the part of the block inside the bitmap: the rest keeps the background.
-    const int left = std::max(xSrc, 0);
-    const int top = std::max(ySrc, 0);
-    const int right = std::min(xSrc + w, image->width);
-    const int bottom = std::min(ySrc + h, image->height);
-    if (right <= left || bottom <= top) return TRUE;
-    return win32::BitBlt(m_hDC->native, x + (left - xSrc), y + (top - ySrc), right - left,
-                         bottom - top, source->m_hDC->native, left, top);
+    const auto part =
+        afx::detail::BlitInsideBitmap(x, y, w, h, xSrc, ySrc, image->width, image->height);
+    if (!part) return TRUE;
+    return win32::BitBlt(m_hDC->native, part->x, part->y, part->w, part->h, source->m_hDC->native,
+                         part->srcX, part->srcY);
 }
 
 BOOL CDC::DrawIcon(int x, int y, HICON icon) {
@@ -96,6 +95,90 @@ void CDC::FillBackground(const RECT& rect) {
     if (m_hDC) win32::FillBackground(m_hDC->native, rect.left, rect.top, rect.right, rect.bottom);
 }
 
+// ---- Drawing -------------------------------------------------------------------------------
+
+namespace {
+
+win32::Pen PenOf(const CPen& pen) { return {pen.m_style == PS_NULL, pen.m_width, pen.m_colour}; }
+win32::Brush BrushOf(const CBrush& brush) { return {brush.m_null, brush.m_colour}; }
+win32::Font FontOf(const CFont& font) { return {font.m_height, font.m_weight, font.m_escapement}; }
+
+std::vector<std::int32_t> Pairs(const POINT* points, int count) {
+    std::vector<std::int32_t> xy;
+    xy.reserve(static_cast<size_t>(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        xy.push_back(points[i].x);
+        xy.push_back(points[i].y);
+    }
+    return xy;
+}
+
+}  // namespace
+
+void CDC::SaveNative() { m_hDC->saved.push_back(win32::SaveDC(m_hDC->native)); }
+
+void CDC::RestoreNative() {
+    if (m_hDC->saved.empty()) return;
+    win32::RestoreDC(m_hDC->native, m_hDC->saved.back());
+    m_hDC->saved.pop_back();
+}
+
+void CDC::IntersectClipRect(const RECT& r) {
+    if (m_hDC && m_hDC->native)
+        win32::IntersectClipRect(m_hDC->native, r.left, r.top, r.right, r.bottom);
+}
+
+BOOL CDC::Polyline(const POINT* points, int count) {
+    if (!m_hDC || !m_hDC->native || !points || count < 2) return FALSE;
+    win32::Polyline(m_hDC->native, PenOf(Pen()), Pairs(points, count).data(), count);
+    return TRUE;
+}
+
+BOOL CDC::Polygon(const POINT* points, int count) {
+    if (!m_hDC || !m_hDC->native || !points || count < 2) return FALSE;
+    win32::Polygon(m_hDC->native, PenOf(Pen()), BrushOf(Brush()), Pairs(points, count).data(),
+                   count);
+    return TRUE;
+}
+
+BOOL CDC::Rectangle(const RECT& r) {
+    if (!m_hDC || !m_hDC->native) return FALSE;
+    win32::Rectangle(m_hDC->native, PenOf(Pen()), BrushOf(Brush()), r.left, r.top, r.right,
+                     r.bottom);
+    return TRUE;
+}
+
+BOOL CDC::Ellipse(const RECT& r) {
+    if (!m_hDC || !m_hDC->native) return FALSE;
+    win32::Ellipse(m_hDC->native, PenOf(Pen()), BrushOf(Brush()), r.left, r.top, r.right, r.bottom);
+    return TRUE;
+}
+
+void CDC::FillSolidRect(const RECT& r, COLORREF colour) {
+    if (m_hDC && m_hDC->native)
+        win32::FillRect(m_hDC->native, colour, r.left, r.top, r.right, r.bottom);
+}
+
+int CDC::DrawText(const char* text, const RECT& r, UINT format) {
+    if (!m_hDC || !m_hDC->native || !text) return 0;
+    return win32::DrawText(m_hDC->native, FontOf(Font()), m_draw.textColour, text, r.left, r.top,
+                           r.right, r.bottom, format);
+}
+
+BOOL CDC::TextOut(int x, int y, const char* text) {
+    if (!m_hDC || !m_hDC->native || !text) return FALSE;
+    win32::TextOut(m_hDC->native, FontOf(Font()), m_draw.textColour, m_draw.textAlign, x, y, text);
+    return TRUE;
+}
+
+SIZE CDC::GetTextExtent(const char* text) const {
+    int width = 0;
+    int height = 0;
+    win32::TextExtent(m_hDC ? m_hDC->native : nullptr, FontOf(Font()), text ? text : "", width,
+                      height);
+    return SIZE{width, height};
+}
+
 // ---- CPaintDC -----------------------------------------------------------------------------
 
 CPaintDC::CPaintDC(CWnd* window) : m_hWnd(window) {
@@ -103,7 +186,9 @@ CPaintDC::CPaintDC(CWnd* window) : m_hWnd(window) {
     m_context = std::make_unique<afx::DeviceContext>();
     m_context->owner = this;
     m_context->window = window;
-    m_context->native = win32::BeginPaint(window->GetSafeNativeWindow(), m_paint);
+    // A window of one's own paints on a bitmap, shown whole when the paint ends: no flicker.
+    m_context->native = win32::BeginPaint(window->GetSafeNativeWindow(), m_paint,
+                                          afx::detail::WindowState::Of(*window).topLevel);
     m_hDC = m_context.get();
 }
 

@@ -35,19 +35,14 @@ CWnd* InnermostModal() { return Modals().empty() ? nullptr : Modals().back(); }
 
 win32::Dispatched WindowState::Dispatch(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowState& state = Of(window);
-    const CWnd::CurrentMessage current{message, wParam, lParam};
-    const CWnd::CurrentMessage* outer = window.m_current;
     const bool outerDefault = state.wantDefault;
-    window.m_current = &current;
     state.wantDefault = false;
-    LRESULT result = 0;
-    bool handled = window.OnWndMsg(message, wParam, lParam, &result) != FALSE;
-    if (!handled) window.DefWindowProc(message, wParam, lParam);
+    bool handled = false;
+    LRESULT result = window.Dispatch(message, wParam, lParam, handled);
     handled = handled && !state.wantDefault;
     // The drag image is the layer's icon object; the system takes its native icon.
     if (handled && message == WM_QUERYDRAGICON && result)
         result = reinterpret_cast<LRESULT>(reinterpret_cast<HICON>(result)->large);
-    window.m_current = outer;
     state.wantDefault = outerDefault;
     return {handled, result};
 }
@@ -64,7 +59,11 @@ void NativeEnableMenuItem(void* menu, UINT id, UINT enable) {
 
 CWnd::CWnd() : m_state(std::make_unique<afx::detail::WindowState>(*this)) {}
 
-CWnd::~CWnd() { Detach(); }
+CWnd::~CWnd() {
+    // A window of CreateEx's that is still there goes with its object.
+    if (m_state->topLevel && m_widget) CWnd::DestroyWindow();
+    Detach();
+}
 
 void CWnd::Attach(afx::NativeWindow widget, CWnd* parent, UINT id, DWORD style) {
     m_widget = widget;
@@ -136,6 +135,18 @@ void CWnd::GetClientRect(LPRECT rect) const {
     *rect = RECT{0, 0, width, height};
 }
 
+void CWnd::GetWindowRect(LPRECT rect) const {
+    if (!rect) return;
+    *rect = RECT{0, 0, 0, 0};
+    if (m_widget) win32::GetWindowRect(m_widget, rect->left, rect->top, rect->right, rect->bottom);
+}
+
+BOOL AfxGetWorkArea(CWnd* window, LPRECT area) {
+    if (!area) return FALSE;
+    return win32::GetWorkArea(window ? window->GetSafeNativeWindow() : nullptr, area->left,
+                              area->top, area->right, area->bottom);
+}
+
 void CWnd::CenterWindow(CWnd* alternateOwner) {
     if (!m_widget) return;
     afx::NativeWindow owner = alternateOwner ? alternateOwner->m_widget : nullptr;
@@ -176,13 +187,51 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) {
 
 // ---- Top-level windows of one's own -----------------------------------------------------------
 
-// This backend makes dialogs only: the console's one window of its own, the live plot, is not
-// part of the Windows build.
-BOOL CWnd::CreateEx(const char*, DWORD, const RECT&, CWnd*) { return FALSE; }
+// A window of the layer's own class: bound when the system creates it, its messages through the
+// message map, unbound after its last one (whether DestroyWindow, the default WM_CLOSE or its
+// owner's end destroyed it).
+namespace afx::win32 {
+
+void TopLevelCreated(void* context, Hwnd window) {
+    auto& wnd = *static_cast<CWnd*>(context);
+    afx::detail::WindowState::Bind(wnd, window, nullptr, 0, wnd.GetStyle());
+}
+
+Dispatched DispatchTopLevelMessage(void* context, unsigned message, std::uintptr_t wParam,
+                                   std::intptr_t lParam) {
+    auto& wnd = *static_cast<CWnd*>(context);
+    if (!wnd.GetSafeNativeWindow()) return {};
+    return afx::detail::WindowState::Dispatch(wnd, message, wParam, lParam);
+}
+
+void TopLevelDestroyed(void* context) {
+    auto& wnd = *static_cast<CWnd*>(context);
+    afx::detail::WindowState::Of(wnd).topLevel = false;
+    afx::detail::WindowState::Unbind(wnd);
+}
+
+}  // namespace afx::win32
+
+BOOL CWnd::CreateEx(const char* windowName, DWORD style, const RECT& rect, CWnd* owner) {
+    if (m_widget) return FALSE;
+    m_style = style;
+    m_state->topLevel = true;
+    const bool atDefault = rect.left == CW_USEDEFAULT;
+    const win32::Hwnd window = win32::CreateTopLevel(
+        windowName, style, atDefault, rect.left, rect.top, rect.right - rect.left,
+        rect.bottom - rect.top, owner ? owner->m_widget : nullptr, this);
+    if (!window) {
+        m_state->topLevel = false;
+        return FALSE;
+    }
+    return TRUE;
+}
 
 BOOL CWnd::DestroyWindow() {
     if (!m_widget) return FALSE;
     afx::NativeWindow window = m_widget;
+    // A window of one's own hears WM_DESTROY and is unbound after its last message.
+    if (m_state->topLevel) return win32::DestroyWindow(window);
     Detach();
     return win32::DestroyWindow(window);
 }
@@ -192,6 +241,8 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::SetForegroundWindow() { return m_widget && win32::SetForegroundWindow(m_widget); }
+
+CWnd* CWnd::FromNativeWindow(afx::NativeWindow window) { return afx::detail::FromNative(window); }
 
 HWND GetActiveWindow() {
     if (CWnd* modal = afx::detail::InnermostModal()) return modal;

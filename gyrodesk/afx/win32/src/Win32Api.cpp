@@ -12,6 +12,8 @@
 // The functions of this file are named after the calls they make; <windows.h> makes some of those
 // names macros for their A or W variants. This file calls the W variants by name.
 #undef AppendMenu
+#undef DrawText
+#undef TextOut
 #undef LoadBitmap
 #undef LoadIcon
 #undef MessageBox
@@ -116,7 +118,119 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
+LRESULT CALLBACK TopLevelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        void* context = reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(context));
+        TopLevelCreated(context, window);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    void* context = reinterpret_cast<void*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!context) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        TopLevelDestroyed(context);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    const Dispatched answer = DispatchTopLevelMessage(context, message, wParam, lParam);
+    if (answer.handled) return answer.result;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+constexpr wchar_t kTopLevelClass[] = L"AfxTopLevelWindow";
+
+bool RegisterTopLevelClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = TopLevelProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        wc.lpszClassName = kTopLevelClass;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    return registered;
+}
+
+// GDI objects made for one drawing call and deleted after it.
+class Selected {
+public:
+    Selected(HDC dc, HGDIOBJ object) : dc_(dc), object_(object), old_(SelectObject(dc, object)) {}
+    ~Selected() {
+        SelectObject(dc_, old_);
+        DeleteObject(object_);
+    }
+    Selected(const Selected&) = delete;
+    Selected& operator=(const Selected&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ object_, old_;
+};
+
+HGDIOBJ MakePen(const Pen& pen) {
+    if (pen.none) return CreatePen(PS_NULL, 0, 0);
+    LOGBRUSH brush{BS_SOLID, pen.colour, 0};
+    return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND,
+                        static_cast<DWORD>(std::max(pen.width, 1)), &brush, 0, nullptr);
+}
+
+HGDIOBJ MakeBrush(const Brush& brush) {
+    if (brush.none) {
+        LOGBRUSH hollow{BS_HOLLOW, 0, 0};
+        return CreateBrushIndirect(&hollow);
+    }
+    return CreateSolidBrush(brush.colour);
+}
+
+HGDIOBJ MakeFont(const Font& font) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    LOGFONTW face = {};
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        face = metrics.lfMessageFont;
+    else wcscpy(face.lfFaceName, L"Tahoma");
+    face.lfHeight = -std::max(font.height, 1);
+    face.lfWidth = 0;
+    face.lfWeight = font.weight;
+    face.lfEscapement = font.escapement;
+    face.lfOrientation = font.escapement;
+    face.lfQuality = ANTIALIASED_QUALITY;
+    return CreateFontIndirectW(&face);
+}
+
+std::vector<POINT> Points(const std::int32_t* xy, int count) {
+    std::vector<POINT> points(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) points[static_cast<size_t>(i)] = {xy[2 * i], xy[2 * i + 1]};
+    return points;
+}
+
+// A paint's state between BeginPaint and EndPaint: the system's, and a buffered paint's bitmap.
+struct PaintState {
+    PAINTSTRUCT paint{};
+    HDC memory = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ original = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
 }  // namespace
+
+Hwnd CreateTopLevel(const char* caption, unsigned style, bool atDefault, int x, int y, int width,
+                    int height, Hwnd owner, void* context) {
+    if (!RegisterTopLevelClass()) return nullptr;
+    RECT frame{0, 0, width, height};
+    AdjustWindowRectEx(&frame, style & ~WS_VISIBLE, FALSE, 0);
+    const int frameWidth = frame.right - frame.left;
+    const int frameHeight = frame.bottom - frame.top;
+    return CreateWindowExW(0, kTopLevelClass, Widen(caption).c_str(), style,
+                           atDefault ? CW_USEDEFAULT : x + frame.left,
+                           atDefault ? CW_USEDEFAULT : y + frame.top, frameWidth, frameHeight,
+                           owner, nullptr, GetModuleHandleW(nullptr), context);
+}
 
 // ---- Application ------------------------------------------------------------------------------
 
@@ -213,6 +327,25 @@ bool PostMessage(Hwnd window, unsigned message, std::uintptr_t wParam, std::intp
 }
 
 bool DestroyWindow(Hwnd window) { return ::DestroyWindow(window) != FALSE; }
+
+void GetWindowRect(Hwnd window, std::int32_t& left, std::int32_t& top, std::int32_t& right,
+                   std::int32_t& bottom) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+}
+
+bool GetWorkArea(Hwnd window, std::int32_t& left, std::int32_t& top, std::int32_t& right,
+                 std::int32_t& bottom) {
+    HMONITOR monitor = window ? MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY)
+                              : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!monitor || !GetMonitorInfoW(monitor, &info)) return false;
+    left = info.rcWork.left, top = info.rcWork.top;
+    right = info.rcWork.right, bottom = info.rcWork.bottom;
+    return true;
+}
 bool EnableWindow(Hwnd window, bool enable) { return ::EnableWindow(window, enable) != FALSE; }
 bool IsWindowEnabled(Hwnd window) { return ::IsWindowEnabled(window) != FALSE; }
 bool IsWindowVisible(Hwnd window) { return ::IsWindowVisible(window) != FALSE; }
@@ -289,19 +422,130 @@ int MessageBox(Hwnd owner, const char* text, const char* caption, unsigned type)
 
 // ---- Painting and images ------------------------------------------------------------------------
 
-Hdc BeginPaint(Hwnd window, void*& token) {
-    auto* paint = new PAINTSTRUCT{};
-    token = paint;
-    return ::BeginPaint(window, paint);
+Hdc BeginPaint(Hwnd window, void*& token, bool buffered) {
+    auto* state = new PaintState{};
+    token = state;
+    HDC dc = ::BeginPaint(window, &state->paint);
+    if (!buffered || !dc) return dc;
+    RECT client{};
+    ::GetClientRect(window, &client);
+    state->width = std::max<int>(client.right, 1);
+    state->height = std::max<int>(client.bottom, 1);
+    state->memory = ::CreateCompatibleDC(dc);
+    state->bitmap = CreateCompatibleBitmap(dc, state->width, state->height);
+    if (!state->memory || !state->bitmap) {
+        if (state->memory) ::DeleteDC(state->memory);
+        if (state->bitmap) DeleteObject(state->bitmap);
+        state->memory = nullptr;
+        state->bitmap = nullptr;
+        return dc;
+    }
+    state->original = SelectObject(state->memory, state->bitmap);
+    return state->memory;
 }
 
 void EndPaint(Hwnd window, void*& token) {
-    auto* paint = static_cast<PAINTSTRUCT*>(token);
-    if (!paint) return;
-    ::EndPaint(window, paint);
-    delete paint;
+    auto* state = static_cast<PaintState*>(token);
+    if (!state) return;
+    if (state->memory) {
+        ::BitBlt(state->paint.hdc, 0, 0, state->width, state->height, state->memory, 0, 0, SRCCOPY);
+        SelectObject(state->memory, state->original);
+        DeleteObject(state->bitmap);
+        ::DeleteDC(state->memory);
+    }
+    ::EndPaint(window, &state->paint);
+    delete state;
     token = nullptr;
 }
+
+void Polyline(Hdc dc, const Pen& pen, const std::int32_t* xy, int count) {
+    const std::vector<POINT> points = Points(xy, count);
+    Selected p(dc, MakePen(pen));
+    ::Polyline(dc, points.data(), count);
+}
+
+void Polygon(Hdc dc, const Pen& pen, const Brush& brush, const std::int32_t* xy, int count) {
+    const std::vector<POINT> points = Points(xy, count);
+    Selected p(dc, MakePen(pen));
+    Selected b(dc, MakeBrush(brush));
+    ::Polygon(dc, points.data(), count);
+}
+
+// A null pen leaves the shape one pixel smaller on the right and bottom: widened to match.
+void Rectangle(Hdc dc, const Pen& pen, const Brush& brush, int left, int top, int right,
+               int bottom) {
+    Selected p(dc, MakePen(pen));
+    Selected b(dc, MakeBrush(brush));
+    const int more = pen.none ? 1 : 0;
+    ::Rectangle(dc, left, top, right + more, bottom + more);
+}
+
+void Ellipse(Hdc dc, const Pen& pen, const Brush& brush, int left, int top, int right, int bottom) {
+    Selected p(dc, MakePen(pen));
+    Selected b(dc, MakeBrush(brush));
+    const int more = pen.none ? 1 : 0;
+    ::Ellipse(dc, left, top, right + more, bottom + more);
+}
+
+void FillRect(Hdc dc, unsigned colour, int left, int top, int right, int bottom) {
+    const RECT rect{left, top, right, bottom};
+    HBRUSH brush = CreateSolidBrush(colour);
+    ::FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+int DrawText(Hdc dc, const Font& font, unsigned colour, const char* text, int left, int top,
+             int right, int bottom, unsigned format) {
+    Selected f(dc, MakeFont(font));
+    SetTextColor(dc, colour);
+    SetBkMode(dc, TRANSPARENT);
+    const std::wstring wide = Widen(text);
+    RECT rect{left, top, right, bottom};
+    // Lines that wrap: measured first, then placed in the rectangle's height as asked.
+    if ((format & DT_WORDBREAK) && (format & (DT_VCENTER | DT_BOTTOM))) {
+        RECT measured = rect;
+        const int height = DrawTextW(dc, wide.c_str(), -1, &measured,
+                                     (format & ~(DT_VCENTER | DT_BOTTOM)) | DT_CALCRECT);
+        const int room = bottom - top;
+        rect.top += (format & DT_BOTTOM) ? room - height : (room - height) / 2;
+        format &= ~(DT_VCENTER | DT_BOTTOM);
+    }
+    return DrawTextW(dc, wide.c_str(), -1, &rect, format);
+}
+
+void TextOut(Hdc dc, const Font& font, unsigned colour, unsigned align, int x, int y,
+             const char* text) {
+    Selected f(dc, MakeFont(font));
+    SetTextColor(dc, colour);
+    SetBkMode(dc, TRANSPARENT);
+    const UINT before = SetTextAlign(dc, align);
+    const std::wstring wide = Widen(text);
+    TextOutW(dc, x, y, wide.c_str(), static_cast<int>(wide.size()));
+    SetTextAlign(dc, before);
+}
+
+void TextExtent(Hdc dc, const Font& font, const char* text, int& width, int& height) {
+    HDC screen = dc ? nullptr : GetDC(nullptr);
+    HDC target = dc ? dc : screen;
+    {
+        Selected f(target, MakeFont(font));
+        const std::wstring wide = Widen(text);
+        SIZE size{};
+        GetTextExtentPoint32W(target, wide.c_str(), static_cast<int>(wide.size()), &size);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(target, &metrics);
+        width = size.cx;
+        height = metrics.tmHeight;
+    }
+    if (screen) ReleaseDC(nullptr, screen);
+}
+
+void IntersectClipRect(Hdc dc, int left, int top, int right, int bottom) {
+    ::IntersectClipRect(dc, left, top, right, bottom);
+}
+
+int SaveDC(Hdc dc) { return ::SaveDC(dc); }
+void RestoreDC(Hdc dc, int saved) { ::RestoreDC(dc, saved); }
 
 Hdc CreateCompatibleDC(Hdc dc) { return ::CreateCompatibleDC(dc); }
 void DeleteDC(Hdc dc) { ::DeleteDC(dc); }
@@ -319,7 +563,7 @@ bool DrawIcon(Hdc dc, int x, int y, Hicon icon) {
 
 void FillBackground(Hdc dc, int left, int top, int right, int bottom) {
     const RECT rect{left, top, right, bottom};
-    FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
+    ::FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 Hbitmap LoadBitmap(unsigned id, int& width, int& height) {

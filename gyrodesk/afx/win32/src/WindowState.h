@@ -30,6 +30,7 @@ struct WindowState {
     CWnd& window;
     std::unique_ptr<CMenu> systemMenu;
     bool wantDefault = false;  // the handler being run asked for default processing
+    bool topLevel = false;     // a window of CreateEx's (the layer's own window class)
 };
 
 // The dialog's native window, its template and the windows of its controls.

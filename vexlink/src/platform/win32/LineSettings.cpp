@@ -7,8 +7,10 @@ namespace vexlink::platform {
 
 bool GetCommState(HANDLE port, DCB* dcb) {
     const auto p = findPort(port);
+    if (!p) return fail(kErrorInvalidHandle);
+    if (dcb == nullptr) return fail(kErrorInvalidParameter);
     win32::LineState line;
-    if (!p || dcb == nullptr || !win32::getLine(p->device, line)) return false;
+    if (!win32::getLine(p->device, line)) return failWithSystemError();
     DCB d;
     d.BaudRate = line.baudRate;
     d.ByteSize = line.byteSize;
@@ -23,12 +25,14 @@ bool GetCommState(HANDLE port, DCB* dcb) {
 // settings, which keep every other value they have.
 bool SetCommState(HANDLE port, const DCB* dcb) {
     const auto p = findPort(port);
-    if (!p || dcb == nullptr) return false;
+    if (!p) return fail(kErrorInvalidHandle);
+    if (dcb == nullptr) return fail(kErrorInvalidParameter);
     // A byte still on its way out would go at the new speed, garbled: apply the settings once
     // the output has left the port (bounded, like a write).
     waitUntilSent(p->device, Clock::now() + std::chrono::milliseconds(Vexlink::kWriteHoldLimitMs));
     return win32::setLine(p->device, {dcb->BaudRate, dcb->ByteSize, dcb->Parity, dcb->StopBits,
-                                      dcb->fOutxCtsFlow != 0});
+                                      dcb->fOutxCtsFlow != 0}) ||
+           failWithSystemError();
 }
 
 }  // namespace vexlink::platform

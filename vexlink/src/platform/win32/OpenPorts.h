@@ -31,4 +31,20 @@ std::optional<OpenPort> removePort(HANDLE port);
 // driver cannot tell; false at the deadline.
 bool waitUntilSent(win32::SystemHandle device, Clock::time_point deadline);
 
+// Records code as the thread's last error, both the library's (Vexlink::GetLastError) and the
+// system's (GetLastError), and gives false: the result of the call that failed.
+bool fail(std::uint32_t code);
+// The same with the code of the Win32 call that just failed, read before any other call can
+// change it.
+bool failWithSystemError();
+
+// Whether the device behind an open port still answers for its line state (an unplugged
+// adapter's does not); false with the system's error recorded as by failWithSystemError.
+bool deviceStillThere(win32::SystemHandle device);
+
+inline constexpr std::uint32_t kErrorInvalidHandle = 6;      // ERROR_INVALID_HANDLE
+inline constexpr std::uint32_t kErrorGenFailure = 31;        // ERROR_GEN_FAILURE
+inline constexpr std::uint32_t kErrorInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+inline constexpr std::uint32_t kErrorTimeout = 1460;         // ERROR_TIMEOUT
+
 }  // namespace vexlink::platform

@@ -16,7 +16,8 @@ constexpr DWORD kMaxDword = 0xFFFF'FFFF;  // MAXDWORD
 
 bool SetCommTimeouts(HANDLE port, const COMMTIMEOUTS* timeouts) {
     const auto p = findPort(port);
-    if (!p || timeouts == nullptr) return false;
+    if (!p) return fail(kErrorInvalidHandle);
+    if (timeouts == nullptr) return fail(kErrorInvalidParameter);
     win32::Timeouts t{timeouts->ReadIntervalTimeout, timeouts->ReadTotalTimeoutMultiplier,
                       timeouts->ReadTotalTimeoutConstant, timeouts->WriteTotalTimeoutMultiplier,
                       timeouts->WriteTotalTimeoutConstant};
@@ -29,38 +30,48 @@ bool SetCommTimeouts(HANDLE port, const COMMTIMEOUTS* timeouts) {
     // back by flow control) still fails after kWriteHoldLimitMs instead of blocking.
     if (t.writeMultiplier == 0 && t.writeConstant == 0)
         t.writeConstant = static_cast<DWORD>(Vexlink::kWriteHoldLimitMs);
-    return win32::setTimeouts(p->device, t);
+    return win32::setTimeouts(p->device, t) || failWithSystemError();
 }
 
 bool PurgeComm(HANDLE port, DWORD flags) {
     const auto p = findPort(port);
-    if (!p) return false;
+    if (!p) return fail(kErrorInvalidHandle);
     // Only output still queued in the driver is discarded; a byte it has handed on is not
     // recalled. (Wine's driver would otherwise drop bytes that a pseudo-terminal has taken but
     // its other side not yet read, which no UART does: a command written just before a purge
     // would be lost.)
     constexpr DWORD kOutput = PURGE_TXABORT | PURGE_TXCLEAR;
     if ((flags & kOutput) && win32::outputQueued(p->device) == 0) flags &= ~kOutput;
-    return flags == 0 || win32::purge(p->device, flags);
+    return flags == 0 || win32::purge(p->device, flags) || failWithSystemError();
 }
 
 bool ReadFile(HANDLE port, void* buffer, DWORD n, DWORD* got) {
     if (got) *got = 0;
     const auto p = findPort(port);
-    if (!p || buffer == nullptr) return false;
+    if (!p) return fail(kErrorInvalidHandle);
+    if (buffer == nullptr) return fail(kErrorInvalidParameter);
     std::uint32_t count = 0;
-    const bool ok = win32::read(p->device, buffer, n, count);
+    bool ok = win32::read(p->device, buffer, n, count) || failWithSystemError();
     // A read that its time-out cut short takes the bytes that arrived meanwhile too: where the
     // time-out is measured apart from the reading thread (Wine's driver, a thread the system
     // kept waiting), they may have come in time. Queued bytes are read without waiting.
     if (ok && count < n) {
         const std::uint32_t queued = win32::inputQueued(p->device);
         std::uint32_t more = 0;
-        if (queued > 0 && win32::read(p->device, static_cast<unsigned char*>(buffer) + count,
-                                      std::min(queued, n - count), more)) {
-            count += more;
+        // Should this read fail, the bytes of the first still count; the device's fault is
+        // recorded, and the next read reports it.
+        if (queued > 0) {
+            if (win32::read(p->device, static_cast<unsigned char*>(buffer) + count,
+                            std::min(queued, n - count), more)) {
+                count += more;
+            } else {
+                failWithSystemError();
+            }
         }
     }
+    // Some drivers (Wine's over a Unix device that hung up) report a gone device as a read that
+    // got nothing, again and again: a short read asks whether the device is still there.
+    if (ok && count < n) ok = deviceStillThere(p->device);
     tapBytes(TapDirection::FromTracker, buffer, count, Clock::now());
     if (got) *got = count;
     return ok;
@@ -69,14 +80,21 @@ bool ReadFile(HANDLE port, void* buffer, DWORD n, DWORD* got) {
 bool WriteFile(HANDLE port, const void* buffer, DWORD n, DWORD* written) {
     if (written) *written = 0;
     const auto p = findPort(port);
-    if (!p || buffer == nullptr) return false;
+    if (!p) return fail(kErrorInvalidHandle);
+    if (buffer == nullptr) return fail(kErrorInvalidParameter);
     std::uint32_t count = 0;
     const auto at = tapInstalled() ? Clock::now() : Clock::time_point{};
-    const bool ok = win32::write(p->device, buffer, n, count) && count == n;
+    // A write that its time-out cut short succeeds for the system, with fewer bytes written.
+    const bool ok = win32::write(p->device, buffer, n, count) ? count == n || fail(kErrorTimeout)
+                                                              : failWithSystemError();
     if (ok) tapBytes(TapDirection::ToTracker, buffer, count, at);
     // A write cut short by its time-out leaves the rest queued behind the held-back line: it is
-    // discarded, not sent later by surprise.
-    if (!ok) win32::purge(p->device, PURGE_TXABORT | PURGE_TXCLEAR);
+    // discarded, not sent later by surprise. The write's own error stays the thread's last.
+    if (!ok) {
+        const std::uint32_t code = win32::lastError();
+        win32::purge(p->device, PURGE_TXABORT | PURGE_TXCLEAR);
+        win32::setLastError(code);
+    }
     if (written) *written = count;
     return ok;
 }

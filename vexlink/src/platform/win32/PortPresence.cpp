@@ -8,8 +8,7 @@ namespace vexlink::platform {
 bool PortHasGone(HANDLE port) {
     const auto p = findPort(port);
     if (!p) return false;
-    win32::LineState line;
-    return !win32::getLine(p->device, line);
+    return !deviceStillThere(p->device);
 }
 
 }  // namespace vexlink::platform

@@ -22,7 +22,7 @@ constexpr win32::Timeouts kAtOnce{kMaxDword, 0, 0, 0, 0};
 
 bool StreamPort::begin(HANDLE port) {
     const auto p = findPort(port);
-    if (!p) return false;
+    if (!p) return fail(kErrorInvalidHandle);
     device_ = p->device;
     heldCount_ = 0;
     // The link's own time-outs come back in end(); the stream's reads set their own.
@@ -61,10 +61,13 @@ StreamWait StreamPort::wait(int bytes, Clock::time_point deadline) {
     if (!win32::setTimeouts(device_, timeouts) ||
         !win32::read(device_, held_ + heldCount_, static_cast<std::uint32_t>(bytes - heldCount_),
                      got)) {
+        failWithSystemError();
         return StreamWait::Gone;
     }
     heldCount_ += static_cast<int>(got);
-    return heldCount_ > 0 ? StreamWait::Ready : StreamWait::TimedOut;
+    if (heldCount_ > 0) return StreamWait::Ready;
+    // Nothing came: a device that has gone may report just that (see ReadFile).
+    return deviceStillThere(device_) ? StreamWait::TimedOut : StreamWait::Gone;
 }
 
 bool StreamPort::readQueued(unsigned char* into, int n, int* got) {
@@ -82,6 +85,7 @@ bool StreamPort::readQueued(unsigned char* into, int n, int* got) {
     std::uint32_t more = 0;
     if (!win32::setTimeouts(device_, kAtOnce) ||
         !win32::read(device_, into + kept, static_cast<std::uint32_t>(n - kept), more)) {
+        failWithSystemError();
         tapBytes(TapDirection::FromTracker, into, static_cast<std::size_t>(kept), Clock::now());
         return kept > 0;  // hand on what came; the next wait reports the device gone
     }

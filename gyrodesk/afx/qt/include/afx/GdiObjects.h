@@ -1,11 +1,13 @@
 // The objects behind the drawing handles: icons, bitmaps and device contexts.
 #pragma once
 
+#include <memory>
+
 #include <QImage>
+#include <QPainter>
 
 #include <afx/Types.h>
 
-class QPainter;
 class CBitmap;
 class CDC;
 
@@ -29,6 +31,7 @@ struct DeviceContext {
     CDC* owner = nullptr;
     CWnd* window = nullptr;       // the window of a paint DC
     QPainter* painter = nullptr;  // null for a memory DC and outside a paint
+    std::unique_ptr<QPainter> paintPainter;  // a paint DC's own painter, during the paint
     CBitmap* selected = nullptr;  // the bitmap selected into a memory DC
 };
 

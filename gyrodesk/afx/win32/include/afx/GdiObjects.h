@@ -2,6 +2,8 @@
 // native GDI object it stands for.
 #pragma once
 
+#include <vector>
+
 #include <afx/Types.h>
 
 struct HBITMAP__;
@@ -34,6 +36,7 @@ struct DeviceContext {
     HDC__* native = nullptr;        // the GDI device context
     CBitmap* selected = nullptr;    // the bitmap selected into a memory DC
     HBITMAP__* original = nullptr;  // what a memory DC held before the first selection
+    std::vector<int> saved;         // the native SaveDC levels of the layer's SaveDC calls
 };
 
 }  // namespace afx
