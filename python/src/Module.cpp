@@ -156,9 +156,10 @@ PYBIND11_MODULE(_vexlink, m) {
         m, "Stream",
         "Continuous sampling: an iterator of Sample, one per frame the tracker sends, failed\n"
         "frames included (see Sample.verdict). It runs until close(), until the tracker is\n"
-        "closed or starts another read or stream, or until the loop over it is left and the\n"
-        "stream is dropped. A device that goes away (unplugged, switched off) raises Error.\n"
-        "A context manager: leaving the block ends the stream.")
+        "closed or starts another read or stream (from any thread), or until the loop over it\n"
+        "is left and the stream is dropped. A device that goes away (unplugged, switched off)\n"
+        "raises PortError (fault \"gone\"). A context manager: leaving the block ends the\n"
+        "stream. Its repr names the tracker and the modes.")
         .def(
             "__iter__", [](py::object self) { return self; }, "The stream itself.")
         .def("__next__", &Stream::next, "The next sample; waits for it with the GIL released.")
