@@ -5,7 +5,9 @@ beside its pure files, so that the installed package needs nothing of the source
 Needs the repository around this folder (its CMakeLists.txt and sources), CMake, a C++20
 compiler, pybind11 and libevdev's development files; scripts/install-deps.sh python installs
 them on Debian. CMAKE_GENERATOR, CMAKE_BUILD_PARALLEL_LEVEL and the compiler launcher variables
-of the environment apply to the build as usual.
+of the environment apply to the build as usual. VEXLINK_CMAKE_BUILD_DIR names the CMake build
+folder to use instead of one inside setuptools' own build folder: builds of the same sources
+(pip install, then a wheel) share it and the second one only relinks what changed.
 """
 import os
 import pathlib
@@ -34,7 +36,8 @@ class CMakeBuild(build_ext):
     """Builds the extension with CMake instead of compiling sources itself."""
 
     def build_extension(self, ext):
-        build = pathlib.Path(self.build_temp).resolve() / "cmake"
+        build = pathlib.Path(os.environ.get("VEXLINK_CMAKE_BUILD_DIR")
+                             or pathlib.Path(self.build_temp) / "cmake").resolve()
         configure = [
             "cmake", "-S", str(ROOT), "-B", str(build),
             "-DCMAKE_BUILD_TYPE=Release",
@@ -43,6 +46,7 @@ class CMakeBuild(build_ext):
             "-DVEXLINK_BUILD_GYRODESK=OFF",
             "-DVEXLINK_BUILD_TESTS=OFF",
             "-DVEXLINK_BUILD_BENCH=OFF",
+            "-DVEXLINK_BUILD_PROGRAMS=OFF",
         ]
         try:  # pybind11's own CMake package, where the Python package pybind11 is installed
             import pybind11

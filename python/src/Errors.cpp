@@ -17,7 +17,8 @@ class Error(Exception):
 
 class PortError(Error, OSError):
     """The port could not be opened: no such port or device, access denied, not a serial
-    device, the system console, or held by another program.
+    device, the system console, held by another program or by another Tracker of this process;
+    or its device went away during a stream (fault "gone").
 
     An OSError: errno, strerror and filename are set where the system gave a reason (errno is
     None otherwise). str() gives the cause and, where there is one, the cure. fault names the

@@ -33,6 +33,8 @@ std::vector<std::string> takeQueue() {
 
 }  // namespace
 
+void queueMessage(const std::string& text) { queueText(text.c_str(), nullptr); }
+
 void installMessageHandler() { Vexlink::SetMessageHandler(&queueText); }
 
 void flushMessages() {

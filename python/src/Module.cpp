@@ -1,4 +1,5 @@
 // The Python module vexlink.
+#include "Arguments.h"
 #include "Errors.h"
 #include "Messages.h"
 #include "Ports.h"
@@ -9,7 +10,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <vexlink/Vexlink.h>
+
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,10 +23,6 @@ namespace py = pybind11;
 using namespace vexlink_python;
 
 namespace {
-
-std::string portName(const py::object& port) {
-    return py::str(py::module_::import("os").attr("fspath")(port));
-}
 
 py::object poseValue(const Sample& s) {
     if (!s.pose) return py::none();
@@ -67,8 +67,10 @@ default /dev/ttyS0../dev/ttyS3 gives, first match winning: vexlink.resolve() tel
 vexlink.ports() lists the serial devices present.
 
 Calls block the calling thread, not the interpreter: the GIL is released while a call waits
-on the port, and Ctrl-C interrupts a read or a stream within 100 ms. The library's warnings
-go to the logger "vexlink".)";
+on the port, and Ctrl-C interrupts a read or a stream within 100 ms. Calls on one Tracker from
+several threads take turns; a read or reset ends the stream another thread runs, close() ends
+it too, and center() may come from any thread. The library's warnings go to the logger
+"vexlink".)";
 
 }  // namespace
 
@@ -154,9 +156,10 @@ PYBIND11_MODULE(_vexlink, m) {
         m, "Stream",
         "Continuous sampling: an iterator of Sample, one per frame the tracker sends, failed\n"
         "frames included (see Sample.verdict). It runs until close(), until the tracker is\n"
-        "closed or starts another read or stream, or until the loop over it is left and the\n"
-        "stream is dropped. A device that goes away (unplugged, switched off) raises Error.\n"
-        "A context manager: leaving the block ends the stream.")
+        "closed or starts another read or stream (from any thread), or until the loop over it\n"
+        "is left and the stream is dropped. A device that goes away (unplugged, switched off)\n"
+        "raises PortError (fault \"gone\"). A context manager: leaving the block ends the\n"
+        "stream. Its repr names the tracker and the modes.")
         .def(
             "__iter__", [](py::object self) { return self; }, "The stream itself.")
         .def("__next__", &Stream::next, "The next sample; waits for it with the GIL released.")
@@ -171,24 +174,31 @@ PYBIND11_MODULE(_vexlink, m) {
                 s.close();
                 return false;
             },
-            "Ends the stream, as close().");
+            "Ends the stream, as close().")
+        .def("__repr__", &Stream::repr);
 
     py::class_<Tracker>(
         m, "Tracker",
         "A Korvisor tracker held on one port.\n\n"
-        "Tracker(port) opens port (\"COM1\"..\"COM4\" in any letter case, or a device path as str\n"
-        "or path-like) and "
-        "identifies the tracker. Raises PortError when the port cannot be opened and\n"
-        "NoTrackerError when no tracker answers. A context manager: leaving the with block\n"
-        "closes it, as close().")
-        .def(py::init(
-                 [](const py::object& port) { return std::make_unique<Tracker>(portName(port)); }),
+        "Tracker(port) opens port (\"COM1\"..\"COM4\" in any letter case, or a device path as str,\n"
+        "bytes or path-like) and identifies the tracker. Raises PortError when the port cannot\n"
+        "be opened (also when a Tracker of this process holds it), NoTrackerError when no\n"
+        "tracker answers, ValueError for a name with a NUL, TypeError for one of another type.\n"
+        "A context manager: leaving the with block closes it, as close(). Calls from several\n"
+        "threads take turns.")
+        .def(py::init([](const py::object& port) {
+                 return std::make_unique<Tracker>(portArgument(port));
+             }),
              py::arg("port"), "Opens port and identifies the tracker on it (about 50 ms).")
         .def_property_readonly(
-            "port", &Tracker::port,
+            "port", [](const Tracker& t) { return portValue(t.port()); },
             "The port's name as the library spells it: \"COM3\" for \"com3\", a device path as\n"
             "given (\"COMn\" after detect()).")
         .def_property_readonly("closed", &Tracker::closed, "True once the tracker has been closed.")
+        .def_property_readonly(
+            "is_open", [](const Tracker& t) { return !t.closed(); },
+            "True from the open until close() (or until a stream without reconnect lost its\n"
+            "device); the opposite of closed.")
         .def_property_readonly(
             "version", &Tracker::version,
             "The tracker's version text (up to 5 characters), asked for at the first use.")
@@ -199,21 +209,38 @@ PYBIND11_MODULE(_vexlink, m) {
              "Hard reset of the tracker: it returns to its power-on modes at 9600 bit/s. Ends a\n"
              "stream.")
         .def(
-            "read", &Tracker::read, py::arg("ascii") = false, py::arg("checksum") = false,
+            "read",
+            [](Tracker& t, bool ascii, bool checksum, const py::object& timeout) {
+                return t.read(ascii, checksum,
+                              timeoutArgument(timeout,
+                                              std::chrono::milliseconds(Vexlink::kReadBoundMs)));
+            },
+            py::arg("ascii") = false, py::arg("checksum") = false,
+            py::arg("timeout") = py::none(),
             "One sample by request: a Sample (see Sample.verdict for failures).\n\n"
             "ascii: ASCII frames instead of binary ones; checksum: binary frames carry a checksum\n"
             "byte, and a mismatch gives the verdict \"checksum error\". A changed mode is sent to\n"
-            "the tracker before the request. Ends a stream. Takes 20 to 130 ms, at most 300 ms.")
+            "the tracker before the request. Ends a stream, also one another thread runs. Takes 20\n"
+            "to 130 ms, at most 300 ms (one request, the library's own time-out). timeout: seconds,\n"
+            "0.3 to 3600: a frame that did not come whole (\"short frame\") is asked for again\n"
+            "until one does or the time is up; the last sample is returned.")
         .def(
             "stream",
-            [](py::object self, int rate, bool checksum, bool ascii, int speed, bool reconnect,
-               bool center, const std::string& filter) {
+            [](py::object self, const py::object& rate, bool checksum, bool ascii,
+               const py::object& speed, bool reconnect, bool center, const std::string& filter) {
                 if (filter != "none" && filter != "smooth")
                     throw py::value_error("filter must be \"none\" or \"smooth\"");
+                const StreamModes modes{
+                    intArgument(rate, "rate", &vexlink::IsValidRate, "5, 10, ... or 75"),
+                    checksum,
+                    ascii,
+                    intArgument(speed, "speed", &vexlink::IsValidSpeed, "9600 or 19200"),
+                    reconnect,
+                    center,
+                    filter == "smooth"};
                 Tracker& tracker = self.cast<Tracker&>();
-                const std::uint64_t id = tracker.startStream(
-                    StreamModes{rate, checksum, ascii, speed, reconnect, center, filter == "smooth"});
-                return std::make_unique<Stream>(self, tracker, id);
+                const std::uint64_t id = tracker.startStream(modes);
+                return std::make_unique<Stream>(self, tracker, id, modes);
             },
             py::arg("rate") = 75, py::arg("checksum") = true, py::arg("ascii") = false,
             py::arg("speed") = 9600, py::arg("reconnect") = false, py::arg("center") = false,
@@ -230,7 +257,8 @@ PYBIND11_MODULE(_vexlink, m) {
             "started before.")
         .def("center", &Tracker::center,
              "Recenters the running stream: from its next sample, Sample.pose is (0, 0, 0) where\n"
-             "the tracker points then. Safe from another thread; nothing without a stream.")
+             "the tracker points then. Safe from another thread; nothing without a stream.\n"
+             "Raises ValueError on a closed tracker.")
         .def(
             "__enter__", [](py::object self) { return self; }, "The tracker itself.")
         .def(
@@ -241,7 +269,8 @@ PYBIND11_MODULE(_vexlink, m) {
             },
             "Closes the tracker, as close(), however the block was left.")
         .def("__repr__", [](const Tracker& t) {
-            return "<vexlink.Tracker " + t.port() + (t.closed() ? " closed>" : " open>");
+            return "<vexlink.Tracker " + std::string(portValue(t.port())) +
+                   (t.closed() ? " closed>" : " open>");
         });
 
     definePorts(m);

@@ -6,8 +6,8 @@ namespace py = pybind11;
 
 namespace vexlink_python {
 
-Stream::Stream(py::object owner, Tracker& tracker, std::uint64_t id)
-    : owner_(std::move(owner)), tracker_(tracker), id_(id) {}
+Stream::Stream(py::object owner, Tracker& tracker, std::uint64_t id, const StreamModes& modes)
+    : owner_(std::move(owner)), tracker_(tracker), id_(id), modes_(modes) {}
 
 Stream::~Stream() {
     try {
@@ -22,6 +22,16 @@ Sample Stream::next() {
     if (auto sample = tracker_.nextSample(id_)) return *sample;
     id_ = 0;
     throw py::stop_iteration();
+}
+
+std::string Stream::repr() const {
+    const auto flag = [](bool on) { return on ? "True" : "False"; };
+    return "<vexlink.Stream of " + std::string(py::repr(owner_)) +
+           " rate=" + std::to_string(modes_.rate) + " checksum=" + flag(modes_.checksum) +
+           " ascii=" + flag(modes_.ascii) + " speed=" + std::to_string(modes_.speed) +
+           " reconnect=" + flag(modes_.reconnect) + " center=" + flag(modes_.center) +
+           " filter=" + (modes_.smooth ? "'smooth'" : "'none'") +
+           (tracker_.streaming(id_) ? " running>" : " ended>");
 }
 
 void Stream::close() {

@@ -8,6 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -41,6 +42,11 @@ Tracker::Tracker(const std::string& port) : port_(vexlink::portName(port).empty(
         bool answered = false;  // the port opened; with ok false, nothing answered
         PortFailure failure;
     };
+    if (!claim_.claim(port_)) {
+        raisePortError(PortFailure{port_ + " is already open in this process: close the "
+                                           "vexlink.Tracker that holds it first",
+                                   EBUSY, port_, "busy", ""});
+    }
     Opened opened;
     try {
         opened = onLink([this] {
@@ -64,6 +70,7 @@ Tracker::Tracker(const std::string& port) : port_(vexlink::portName(port).empty(
     }
     flushMessages();
     if (opened.ok) return;
+    claim_.release();
     if (!opened.answered) raisePortError(opened.failure);
     raiseNoTracker(noTrackerMessage(port_));
 }
@@ -76,11 +83,13 @@ std::unique_ptr<Tracker> Tracker::detect() {
         for (int n = 1; n <= vexlink::kComPortCount; ++n) {
             std::string error;
             t.port_ = "COM" + std::to_string(n);
+            if (!t.claim_.claim(t.port_)) continue;  // held by a Tracker of this process
             t.held_ = vexlink::Session::Open(t.port_, holding(), error);
             if (t.held_) {
                 t.open_ = true;
                 return true;
             }
+            t.claim_.release();
         }
         return false;
     });
@@ -100,8 +109,21 @@ void Tracker::requireOpen() const {
     if (!open_) throw py::value_error("I/O operation on a closed tracker");
 }
 
+std::unique_lock<std::timed_mutex> Tracker::takeTurn(bool answerSignals) {
+    std::unique_lock turn(callMutex_, std::defer_lock);
+    for (;;) {
+        {
+            py::gil_scoped_release released;
+            if (turn.try_lock_for(std::chrono::milliseconds(PortWorker::kSignalCheckMs)))
+                return turn;
+        }
+        if (answerSignals && PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
+}
+
 void Tracker::close() {
     // On the worker even when closed already: a call that Ctrl-C left running may open the port.
+    const auto turn = takeTurn(false);
     const bool closed = worker_.runToEnd([this] {
         std::lock_guard lock(linkMutex_);
         return closeNow();
@@ -111,7 +133,10 @@ void Tracker::close() {
 }
 
 bool Tracker::closeNow() {
-    if (!open_) return true;
+    if (!open_) {
+        claim_.release();  // a stream that lost its device left the port closed
+        return true;
+    }
     open_ = false;
     endSampling();
     // Back to upon-request sampling, to 9600 bit/s, and the reset byte, at the tracker's speed
@@ -119,6 +144,7 @@ bool Tracker::closeNow() {
     std::string error;
     const bool closed = held_->Close(error);
     held_.reset();
+    claim_.release();
     return closed;
 }
 
@@ -131,8 +157,8 @@ void Tracker::endSampling() {
 
 std::string Tracker::version() {
     requireOpen();
-    if (version_) return *version_;
     const std::optional<std::string> text = onLink([this]() -> std::optional<std::string> {
+        if (version_) return version_;
         endStream();  // a reply amid frames could not be told from them
         const char* reply = link().Get_Version();
         if (reply == nullptr) return std::nullopt;
@@ -174,9 +200,27 @@ Sample toSample(const vexlink::SessionSample& frame) {
 
 }  // namespace
 
-Sample Tracker::read(bool ascii, bool checksum) {
+Sample Tracker::read(bool ascii, bool checksum,
+                     std::optional<std::chrono::milliseconds> timeout) {
     requireOpen();
-    const std::optional<Sample> sample = onLink([this, ascii, checksum]() -> std::optional<Sample> {
+    const Clock::time_point deadline =
+        Clock::now() + timeout.value_or(std::chrono::milliseconds(Vexlink::kReadBoundMs));
+    std::optional<Sample> sample;
+    for (;;) {
+        sample = readOnce(ascii, checksum);
+        // A frame that did not come whole, or nothing at all, is asked for again while the time
+        // left holds another request.
+        if (!timeout || !sample || sample->verdict != "short frame" ||
+            Clock::now() + std::chrono::milliseconds(Vexlink::kReadBoundMs) > deadline)
+            break;
+    }
+    if (!sample) raiseError("cannot send the sampling modes to the tracker on " + port_);
+    return *sample;
+}
+
+std::optional<Sample> Tracker::readOnce(bool ascii, bool checksum) {
+    requireOpen();
+    std::optional<Sample> sample = onLink([this, ascii, checksum]() -> std::optional<Sample> {
         endStream();
         // The reads' session sets the modes once; another format or checksum mode takes a new
         // one.
@@ -206,12 +250,12 @@ Sample Tracker::read(bool ascii, bool checksum) {
         return std::nullopt;
     });
     flushMessages();
-    if (!sample) raiseError("cannot send the sampling modes to the tracker on " + port_);
-    return *sample;
+    return sample;
 }
 
 void Tracker::stopStream(std::uint64_t id) {
     if (!open_) return;
+    const auto turn = takeTurn(false);
     worker_.runToEnd([this, id] {
         std::lock_guard lock(linkMutex_);
         if (stream_ == id) endStream();
@@ -256,6 +300,7 @@ void Tracker::endStream() {
 }
 
 void Tracker::center() {
+    requireOpen();
     std::lock_guard lock(shaperMutex_);
     if (shaper_) shaper_->Recenter();
 }
@@ -276,6 +321,10 @@ std::uint64_t Tracker::startStream(const StreamModes& modes) {
         std::string error;
         auto session = vexlink::Session::Attach(link(), port_, settings, error);
         if (!session) return 0;
+        if (modes.speed == 19200 && session->Speed() != 19200) {
+            queueMessage("the tracker on " + vexlink::describePort(port_) +
+                         " did not take the switch to 19200 bit/s: streaming at 9600 bit/s");
+        }
         vexlink::PoseSettings pose;
         pose.center = modes.center;
         pose.filter = modes.smooth ? vexlink::PoseFilter::Smooth : vexlink::PoseFilter::None;
@@ -318,6 +367,7 @@ std::optional<Sample> Tracker::nextSample(std::uint64_t id) {
             }
         }
         if (!event) return std::nullopt;
+        flushMessages();
         switch (*event) {
         case vexlink::SessionEvent::Sample: {
             Sample sample = toSample(frame);
@@ -334,9 +384,13 @@ std::optional<Sample> Tracker::nextSample(std::uint64_t id) {
             break;
         case vexlink::SessionEvent::Gone:
         case vexlink::SessionEvent::Lost:
-            flushMessages();
-            if (event == vexlink::SessionEvent::Gone && !streamReconnects_)
-                raiseError("the device of " + port_ + " has gone away (unplugged or switched off)");
+            if (event == vexlink::SessionEvent::Gone && !streamReconnects_) {
+                // As at the open: a PortError (an OSError) of the device that is no more.
+                const vexlink::ResolvedPort resolved = vexlink::resolvePort(port_);
+                raisePortError(PortFailure{
+                    "the device of " + port_ + " has gone away (unplugged or switched off)",
+                    ENODEV, resolved.path.empty() ? port_ : resolved.path, "gone", ""});
+            }
             return eventSample(vexlink::toString(frame.verdict));
         case vexlink::SessionEvent::Back:
             if (shaper) shaper->ResetFilter();

@@ -8,8 +8,14 @@
 // that the Python thread waiting for it answers Ctrl-C; only a stream's waits for its next
 // frame run on the Python thread itself (in short slices, with the GIL released), so that a
 // sample reaches Python the moment its frame is in. linkMutex_ keeps the two apart.
+//
+// Calls from several Python threads take turns (callMutex_, waited for with the GIL released):
+// one call's requests and replies never mix with another's. A read or reset from one thread
+// ends the stream another thread runs (its loop ends as if the stream had been closed); close()
+// ends it too; center() only marks the stream's next sample.
 #pragma once
 
+#include "Claims.h"
 #include "PortWorker.h"
 #include "Sample.h"
 
@@ -18,6 +24,7 @@
 #include <vexlink/Vexlink.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,6 +59,8 @@ public:
 
     const std::string& port() const { return port_; }
     bool closed() const { return !open_; }
+    // True while stream number id is the tracker's running stream.
+    bool streaming(std::uint64_t id) const { return open_ && id != 0 && stream_ == id; }
 
     // Ends a stream, puts the tracker back to upon-request sampling ('G') and closes the port
     // with its reset byte ('R'). Does nothing when already closed. Ctrl-C does not cut it short.
@@ -60,8 +69,10 @@ public:
     std::string version();
     // Hard reset. The frame format and checksum mode are sent again before the next read.
     void reset();
-    // One sample upon request, in the format and checksum mode given.
-    Sample read(bool ascii, bool checksum);
+    // One sample upon request, in the format and checksum mode given. With a timeout (above
+    // the library's own bound for one request), a frame that did not come whole is asked for
+    // again until one does or the time is up.
+    Sample read(bool ascii, bool checksum, std::optional<std::chrono::milliseconds> timeout);
 
     // Starts continuous sampling in the modes given (ending any stream before); the stream's
     // number.
@@ -71,18 +82,26 @@ public:
     std::optional<Sample> nextSample(std::uint64_t id);
     // Ends stream number id, if it is still the tracker's stream: back to upon-request sampling.
     void stopStream(std::uint64_t id);
-    // The running stream's next sample is straight ahead. Does nothing without a stream.
+    // The running stream's next sample is straight ahead. Does nothing without a stream; raises
+    // ValueError when closed.
     void center();
 
 private:
     Tracker() = default;  // holds nothing; for detect
     // Raises ValueError when the port has been closed.
     void requireOpen() const;
+    // One request; none when the modes could not be sent.
+    std::optional<Sample> readOnce(bool ascii, bool checksum);
 
 
-    // Runs call on the worker, holding linkMutex_.
+    // This thread's turn for calls on the tracker, waited for with the GIL released (and, with
+    // answerSignals, answering Ctrl-C meanwhile).
+    std::unique_lock<std::timed_mutex> takeTurn(bool answerSignals);
+
+    // Runs call on the worker in this thread's turn, holding linkMutex_.
     template <typename Call>
     auto onLink(Call call) -> decltype(call()) {
+        const auto turn = takeTurn(true);
         return worker_.run([this, call]() mutable {
             std::lock_guard lock(linkMutex_);
             return call();
@@ -101,12 +120,14 @@ private:
     std::unique_ptr<vexlink::Session> session_;  // over held_'s link: the stream, or reads
     vexlink::SessionSettings sessionSettings_;   // session_'s
     std::optional<std::string> version_;
-    std::uint64_t stream_ = 0;  // the stream running, 0 for none
+    std::atomic<std::uint64_t> stream_ = 0;  // the stream running, 0 for none
     std::uint64_t lastStream_ = 0;
     std::shared_ptr<vexlink::PoseShaper> shaper_;    // its poses; shaperMutex_ guards the pointer
     std::mutex shaperMutex_;
     bool streamReconnects_ = false;  // the running stream waits through an unplug
     std::mutex linkMutex_;                           // held by every call on the link
+    std::timed_mutex callMutex_;                     // held by a Python thread's call throughout
+    PortClaim claim_;                                // the device, against a second Tracker
     PortWorker worker_;                              // last: it ends before the state its calls use
 };
 

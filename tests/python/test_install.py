@@ -1,7 +1,10 @@
 """The package as Python users install it, offline, with Debian's own setuptools, wheel and
 pybind11, from a fresh copy of the sources: pip install ./python into a virtual environment,
 and python3 -m build --wheel ./python, whose wheel goes into a bare virtual environment. Either
-way the installed package works from anywhere, with the library it carries, and is typed."""
+way the installed package works from anywhere, with the library it carries, and is typed.
+
+Both builds take the same copy of the sources and one CMake build folder
+(VEXLINK_CMAKE_BUILD_DIR), so that the second only puts the package together again."""
 import json
 import os
 import pathlib
@@ -60,16 +63,30 @@ def run(command, cwd, env, timeout=1500):
     return result
 
 
+@pytest.fixture(scope="module")
+def shared(tmp_path_factory):
+    """The folder both builds share: the sources' copy, the CMake build folder, pip's cache and
+    the build's virtual environment."""
+    return tmp_path_factory.mktemp("install")
+
+
+@pytest.fixture(scope="module")
+def source(shared):
+    return fresh_copy(shared / "source")
+
+
 @pytest.fixture
-def env(tmp_path):
-    """No path into the build tree; pip offline, with a cache of the test's own."""
+def env(shared):
+    """No path into the build tree; pip offline, with a cache of the tests' own; the CMake
+    build folder they share."""
     environment = {k: v for k, v in os.environ.items() if not k.startswith(("PYTHON", "PIP_"))}
     environment.update(PIP_NO_INDEX="1", PIP_DISABLE_PIP_VERSION_CHECK="1",
-                       PIP_CACHE_DIR=str(tmp_path / "pip-cache"), PYTHONDONTWRITEBYTECODE="1")
+                       PIP_CACHE_DIR=str(shared / "pip-cache"), PYTHONDONTWRITEBYTECODE="1",
+                       VEXLINK_CMAKE_BUILD_DIR=str(shared / "cmake-build"))
     # A compiler cache, if the build uses one, keeps the user's own folder (the tests' HOME is a
-    # fake one) and takes paths relative to the test's folder, so that its copies of the sources
+    # fake one) and takes paths relative to the shared folder, so that copies of the sources
     # share what it holds.
-    environment["CCACHE_BASEDIR"] = str(tmp_path)
+    environment["CCACHE_BASEDIR"] = str(shared)
     if shutil.which("ccache") and "CCACHE_DIR" not in environment:
         home = dict(environment, HOME=pwd.getpwuid(os.getuid()).pw_dir)
         home.pop("XDG_CACHE_HOME", None)
@@ -93,13 +110,20 @@ def check_installed(python, venv, simulator, env, elsewhere):
     assert seen["sample"] == ["good", 12, 250, -30], seen
 
 
-def test_pip_install_into_a_virtual_environment(tmp_path, simulator, env):
-    source = fresh_copy(tmp_path / "source")
-    venv = tmp_path / "venv"
+@pytest.fixture(scope="module")
+def build_venv(shared):
+    """A virtual environment with Debian's setuptools, wheel, build and pybind11 from the
+    system's site-packages: both builds run in it (one interpreter, one CMake configuration)."""
+    venv = shared / "venv"
+    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)], check=True,
+                   timeout=300)
+    return venv
+
+
+def test_pip_install_into_a_virtual_environment(tmp_path, simulator, env, source, build_venv):
+    venv = build_venv
     elsewhere = tmp_path / "elsewhere"
     elsewhere.mkdir()
-    # Debian's setuptools, wheel and pybind11 come from the system's site-packages.
-    run([sys.executable, "-m", "venv", "--system-site-packages", venv], tmp_path, env)
     python = venv / "bin" / "python"
     run([python, "-m", "pip", "install", "--no-index", "--no-build-isolation", source / "python"],
         tmp_path, env)
@@ -111,11 +135,10 @@ def test_pip_install_into_a_virtual_environment(tmp_path, simulator, env):
         timeout=300)
 
 
-def test_wheel_carries_the_library(tmp_path, simulator, env):
-    source = fresh_copy(tmp_path / "source")
+def test_wheel_carries_the_library(tmp_path, simulator, env, source, build_venv):
     dist = tmp_path / "dist"
-    run([sys.executable, "-m", "build", "--no-isolation", "--wheel", "--outdir", dist,
-         source / "python"], tmp_path, env)
+    run([build_venv / "bin" / "python", "-m", "build", "--no-isolation", "--wheel", "--outdir",
+         dist, source / "python"], tmp_path, env)
     (wheel,) = dist.glob("vexlink-*.whl")
     assert wheel.name.startswith("vexlink-%s-" % os.environ["VEXLINK_VERSION"])
     names = set(zipfile.ZipFile(wheel).namelist())

@@ -1,5 +1,6 @@
 """Tracker.stream against the simulated tracker, and how every wait on the port behaves:
 the GIL released, Ctrl-C answered within 100 ms, the tracker put back afterwards."""
+import errno
 import itertools
 import os
 import signal
@@ -79,9 +80,13 @@ def test_a_device_that_goes_away_ends_the_stream_with_an_error(simulator):
     with vexlink.Tracker(sim.path) as tracker:
         stream = tracker.stream()
         before = time.monotonic()
-        with pytest.raises(vexlink.Error, match="gone away"):
+        with pytest.raises(vexlink.PortError, match="gone away") as raised:
             for _ in stream:
                 assert time.monotonic() - before < 5
+        # As at the open: an OSError naming the device that is no more.
+        assert isinstance(raised.value, OSError)
+        assert (raised.value.fault, raised.value.errno) == ("gone", errno.ENODEV)
+        assert raised.value.filename == sim.path
         assert list(stream) == []
     assert tracker.closed
 

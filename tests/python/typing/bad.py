@@ -9,4 +9,6 @@ with vexlink.Tracker("COM3") as tracker:
     tracker.read(format="ascii")  # error: no such argument
     pitch: int = tracker.read().pitch  # error: a failed sample has no angles
     tracker.version()  # error: a property, not a method
+    tracker.read(timeout="1")  # error: a time-out is a number of seconds
+vexlink.detect().close()  # error: detect() gives None when nothing answers
 vexlink.resolve(None)  # error: a name is due

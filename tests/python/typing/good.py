@@ -6,10 +6,11 @@ import pickle
 import vexlink
 
 
-def log(port: str | os.PathLike[str], count: int) -> list[tuple[float, int | None]]:
+def log(port: str | bytes | os.PathLike[str], count: int) -> list[tuple[float, int | None]]:
     rows: list[tuple[float, int | None]] = []
     with vexlink.Tracker(port) as tracker:
-        print(tracker.port, tracker.version, tracker.closed)
+        print(tracker.port, tracker.version, tracker.closed, tracker.is_open)
+        print(tracker.read(timeout=1.5).verdict, tracker.read(timeout=2).verdict)
         first: vexlink.Sample = tracker.read(ascii=True, checksum=False)
         print(first.verdict, first.raw.hex(), copy.copy(first) == pickle.loads(pickle.dumps(first)))
         with tracker.stream(rate=50, speed=19200, reconnect=True, center=True, filter="smooth") as stream:
@@ -36,6 +37,7 @@ def main() -> None:
         found.close()
     try:
         log("COM3", 10)
+        log(b"/dev/ttyUSB0", 1)
     except vexlink.PortError as error:
         print(error.errno, error.filename, error.fault, error.holder)
     except vexlink.NoTrackerError:
