@@ -47,6 +47,13 @@ TEST(CommandLine, WindowsPortNamesAreAnyComNumberInUpperCase) {
 }
 #endif
 
+// A device path with a '#' in a word, which is no comment.
+#if defined(_WIN32)
+#define HASH_PATH "\\\\.\\usb-A#1"
+#else
+#define HASH_PATH "/dev/serial/by-id/usb-A#1"
+#endif
+
 TEST(CommandLine, DefaultsAreBinaryUponRequestCsvToTheStandardUdpPort) {
 #if defined(_WIN32)
     const char* const device = "\\\\.\\COM12";
@@ -317,8 +324,8 @@ TEST(StreamConfig, LinesBecomeOptionsAndTheCommandLineWins) {
                                                            {OutputKind::Opentrack, {"127.0.0.1", 5000}}}));
          }},
         // A '#' inside a word is no comment.
-        {{"stream"}, "port = /dev/serial/by-id/usb-A#1 # the adapter\n",
-         [](const Options& o) { EXPECT_EQ(o.port, "/dev/serial/by-id/usb-A#1"); }},
+        {{"stream"}, "port = " HASH_PATH " # the adapter\n",
+         [](const Options& o) { EXPECT_EQ(o.port, HASH_PATH); }},
         // The command line's port and destination replace the file's; the rest of the file stays.
         {{"stream", "--port", "COM1", "--udp", "127.0.0.1:9"},
          "port = COM3\nfilter = smooth\noutput = flightgear\noutput = joystick\n",
