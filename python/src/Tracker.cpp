@@ -107,7 +107,7 @@ void Tracker::close() {
         return closeNow();
     });
     flushMessages();
-    if (!closed) raiseError("closing " + port_ + " failed");
+    if (!closed) raiseError("closing " + vexlink::escapeText(port_) + " failed");
 }
 
 bool Tracker::closeNow() {
@@ -139,7 +139,7 @@ std::string Tracker::version() {
         return std::string(reply);
     });
     flushMessages();
-    if (!text) raiseError("the version request to " + port_ + " failed");
+    if (!text) raiseError("the version request to " + vexlink::escapeText(port_) + " failed");
     version_ = text;
     return *text;
 }
@@ -206,7 +206,7 @@ Sample Tracker::read(bool ascii, bool checksum) {
         return std::nullopt;
     });
     flushMessages();
-    if (!sample) raiseError("cannot send the sampling modes to the tracker on " + port_);
+    if (!sample) raiseError("cannot send the sampling modes to the tracker on " + vexlink::escapeText(port_));
     return *sample;
 }
 
@@ -290,7 +290,7 @@ std::uint64_t Tracker::startStream(const StreamModes& modes) {
         return stream_;
     });
     flushMessages();
-    if (id == 0) raiseError("cannot start continuous sampling on " + port_);
+    if (id == 0) raiseError("cannot start continuous sampling on " + vexlink::escapeText(port_));
     return id;
 }
 
@@ -336,7 +336,7 @@ std::optional<Sample> Tracker::nextSample(std::uint64_t id) {
         case vexlink::SessionEvent::Lost:
             flushMessages();
             if (event == vexlink::SessionEvent::Gone && !streamReconnects_)
-                raiseError("the device of " + port_ + " has gone away (unplugged or switched off)");
+                raiseError("the device of " + vexlink::escapeText(port_) + " has gone away (unplugged or switched off)");
             return eventSample(vexlink::toString(frame.verdict));
         case vexlink::SessionEvent::Back:
             if (shaper) shaper->ResetFilter();

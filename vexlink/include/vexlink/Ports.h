@@ -80,7 +80,8 @@ VEXLINK_API std::string portName(std::string_view name);
 VEXLINK_API int comNumber(std::string_view name);
 
 // A port name for messages: a path as it is, a COM name with the device it resolves to,
-// "COM3 (/dev/ttyUSB0)", or "COM3 (no port)" when it is mapped to none.
+// "COM3 (/dev/ttyUSB0)", or "COM3 (no port)" when it is mapped to none; name and path quoted
+// as escapeText (below) writes them.
 VEXLINK_API std::string describePort(std::string_view name);
 
 // ---- Resolving a name ------------------------------------------------------------------------
@@ -222,5 +223,12 @@ VEXLINK_API PortError lastPortError();
 //   "/dev/ttyUSB0 is busy: minicom (pid 4242) holds it"
 // Empty for fault None.
 VEXLINK_API std::string describePortError(const PortError& error);
+
+// Text quoted from outside (a line of a file, a device path, a tracker's reply, a request) made
+// safe to show on a terminal: control bytes (C0, DEL and the C1 range), the backslash and bytes
+// that are not valid UTF-8 are written as \xNN, one per byte, so that nothing quoted can move
+// the cursor, retitle or clear the terminal. Printable ASCII and valid UTF-8 are kept.
+// Every message of the library and the vexlink tool that quotes such text passes it here.
+VEXLINK_API std::string escapeText(std::string_view text);
 
 }  // namespace vexlink
