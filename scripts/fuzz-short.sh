@@ -6,13 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${VEXLINK_FUZZ_SECONDS:-30}
+seconds=${VEXLINK_FUZZ_SECONDS:-15}
 build=${VEXLINK_FUZZ_BUILD:-build-fuzz}  # build folder, relative to the source tree or absolute
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVEXLINK_FUZZ=ON -DVEXLINK_BUILD_GYRODESK=OFF -DVEXLINK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_read_frames fuzz_replies
+cmake --build "$build" -j"$(nproc)" --target fuzz_read_frames fuzz_replies \
+  fuzz_stream_conf fuzz_capture
 
 # Seeds: one well-formed input per mode. The first byte of a read_frames input picks the mode
 # (bits 0-2: 0 binary request, 1 binary continuous, 2-4 ASCII; bit 3 checksum on).
@@ -30,10 +31,12 @@ printf 'KH' >"$seeds/replies/short"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for target in read_frames replies; do
+for target in read_frames replies stream_conf capture; do
   corpus=$build/fuzz-corpus/$target
   mkdir -p "$corpus"
+  seed=$seeds/$target
+  [ -d "$seed" ] || seed=fuzz/corpus/$target
   echo "== fuzz_$target for ${seconds}s"
   "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$build/fuzz-$target-" "$corpus" "$seeds/$target"
+    -print_final_stats=1 -artifact_prefix="$build/fuzz-$target-" "$corpus" "$seed"
 done
