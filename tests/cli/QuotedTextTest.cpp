@@ -73,13 +73,13 @@ const std::vector<Message> kMessages = {
      [](const std::string& h) { return usageError({"stream"}, {"/home/" + h, "nothing\n"}); }},
     {"stream.conf: its path, on a refusal of the whole file",
      [](const std::string& h) {
-         return usageError({"stream"}, {"/home/" + h, "count = 3\nseconds = 2\n"});
+         return usageError({"stream", "--port", "COM1"}, {"/home/" + h, "count = 3\nseconds = 2\n"});
      }},
     {"an unknown subcommand", [](const std::string& h) { return usageError({h}); }},
-    {"an unknown option", [](const std::string& h) { return usageError({"read", "--" + h}); }},
-    {"a stray argument", [](const std::string& h) { return usageError({"read", h}); }},
+    {"an unknown option", [](const std::string& h) { return usageError({"read", "--port", "COM1", "--" + h}); }},
+    {"a stray argument", [](const std::string& h) { return usageError({"read", "--port", "COM1", h}); }},
     {"a value refused on the command line",
-     [](const std::string& h) { return usageError({"read", "--count", h}); }},
+     [](const std::string& h) { return usageError({"read", "--port", "COM1", "--count", h}); }},
     {"ports: a COM name", [](const std::string& h) { return usageError({"ports", "unset", h}); }},
     {"ports: a device path",
      [](const std::string& h) { return usageError({"ports", "set", "COM1", h}); }},

@@ -281,7 +281,9 @@ std::string describe(const CLI::ParseError& e) {
     };
     if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr && what.find(": ") != std::string::npos) {
         const auto [name, reason] = around(": ");
-        return name + " " + reason;
+        // Our refusals quote the value escaped already; CLI11's own (a value that is not a
+        // number at all) quote it raw.
+        return name + " " + (reason.rfind("wants ", 0) == 0 ? reason : vexlink::escapeText(reason));
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
         std::string name = what.substr(0, what.find_first_of(": "));
@@ -298,7 +300,7 @@ std::string describe(const CLI::ParseError& e) {
         const auto [a, b] = around(" requires ");
         return a + " applies only with " + b;
     }
-    return what;
+    return vexlink::escapeText(what);
 }
 
 // A flag given both ways on the command line ("--checksum --no-checksum").
