@@ -15,7 +15,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVEXLINK_FUZZ=ON -DVEXLINK_BUILD_GYRODESK=OFF -DVEXLINK_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_read_frames fuzz_replies \
-  fuzz_port_map fuzz_control_request
+  fuzz_port_map fuzz_control_request fuzz_stream_conf fuzz_capture
 
 # Seeds: one well-formed input per mode. The first byte of a read_frames input picks the mode
 # (bits 0-2: 0 binary request, 1 binary continuous, 2-4 ASCII; bit 3 checksum on).
@@ -33,7 +33,7 @@ printf 'KH' >"$seeds/replies/short"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for target in read_frames replies port_map control_request; do
+for target in read_frames replies port_map control_request stream_conf capture; do
   corpus=$build/fuzz-corpus/$target
   mkdir -p "$corpus"
   seed=$seeds/$target

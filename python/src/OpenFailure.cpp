@@ -8,7 +8,7 @@ PortFailure lastOpenFailure(const std::string& port) {
     const vexlink::PortError error = vexlink::lastPortError();
     PortFailure failure;
     failure.message = vexlink::describePortError(error);
-    if (failure.message.empty()) failure.message = "cannot open " + port;
+    if (failure.message.empty()) failure.message = "cannot open " + vexlink::escapeText(port);
     if (error.osError != 0) failure.error = error.osError;
     failure.path = error.path;
     failure.fault = vexlink::toString(error.fault);

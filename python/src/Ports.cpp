@@ -125,7 +125,7 @@ void definePorts(py::module_& m) {
             }
             flushMessages();
             if (resolved.source == vexlink::PortSource::Invalid) {
-                throw py::value_error("not a port name: " + name + " (use " +
+                throw py::value_error("not a port name: " + vexlink::escapeText(name) + " (use " +
                                       vexlink::kPortNameRule + ")");
             }
             return resolved;

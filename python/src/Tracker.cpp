@@ -129,7 +129,7 @@ void Tracker::close() {
         return closeNow();
     });
     flushMessages();
-    if (!closed) raiseError("closing " + port_ + " failed");
+    if (!closed) raiseError("closing " + vexlink::escapeText(port_) + " failed");
 }
 
 bool Tracker::closeNow() {
@@ -165,7 +165,7 @@ std::string Tracker::version() {
         return std::string(reply);
     });
     flushMessages();
-    if (!text) raiseError("the version request to " + port_ + " failed");
+    if (!text) raiseError("the version request to " + vexlink::escapeText(port_) + " failed");
     version_ = text;
     return *text;
 }
@@ -339,7 +339,7 @@ std::uint64_t Tracker::startStream(const StreamModes& modes) {
         return stream_;
     });
     flushMessages();
-    if (id == 0) raiseError("cannot start continuous sampling on " + port_);
+    if (id == 0) raiseError("cannot start continuous sampling on " + vexlink::escapeText(port_));
     return id;
 }
 
@@ -388,7 +388,7 @@ std::optional<Sample> Tracker::nextSample(std::uint64_t id) {
                 // As at the open: a PortError (an OSError) of the device that is no more.
                 const vexlink::ResolvedPort resolved = vexlink::resolvePort(port_);
                 raisePortError(PortFailure{
-                    "the device of " + port_ + " has gone away (unplugged or switched off)",
+                    "the device of " + vexlink::escapeText(port_) + " has gone away (unplugged or switched off)",
                     ENODEV, resolved.path.empty() ? port_ : resolved.path, "gone", ""});
             }
             return eventSample(vexlink::toString(frame.verdict));

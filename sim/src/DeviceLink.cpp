@@ -1,5 +1,7 @@
 #include "DeviceLink.h"
 
+#include <vexlink/Ports.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -23,10 +25,10 @@ void pointLink(const std::string& path, const std::string& target) {
     const int e = errno;
     if (e == EEXIST)
         throw std::system_error(e, std::generic_category(),
-                                "cannot create link " + path +
+                                "cannot create link " + vexlink::escapeText(path) +
                                     ": it exists, and is not this simulator's "
                                     "(remove it if a run that was killed left it)");
-    throw std::system_error(e, std::generic_category(), "cannot create link " + path);
+    throw std::system_error(e, std::generic_category(), "cannot create link " + vexlink::escapeText(path));
 }
 
 void removeLink(const std::string& path, const std::string& target) {

@@ -41,7 +41,7 @@ int runCapture(const Options& options) {
     capture.file = std::fopen(options.captureFile.c_str(), "w");
     if (!capture.file) {
         report(options.subcommand,
-               "cannot write " + options.captureFile + ": " + std::strerror(errno));
+               "cannot write " + vexlink::escapeText(options.captureFile) + ": " + std::strerror(errno));
         return kExitFailure;
     }
     const std::string header = vexlink::CaptureHeader("a stream on " + vexlink::describePort(options.port));
@@ -53,11 +53,11 @@ int runCapture(const Options& options) {
 
     if (std::fclose(capture.file) != 0) capture.failed = true;
     if (capture.failed) {
-        report(options.subcommand, "the capture " + options.captureFile +
+        report(options.subcommand, "the capture " + vexlink::escapeText(options.captureFile) +
                                        " is incomplete: " + "the file could not be written");
         status = kExitFailure;
     } else {
-        report(options.subcommand, "recorded in " + options.captureFile);
+        report(options.subcommand, "recorded in " + vexlink::escapeText(options.captureFile));
     }
     return status;
 }

@@ -2,6 +2,8 @@
 #include "ControlSocket.h"
 #include "Report.h"
 
+#include <vexlink/Ports.h>
+
 #include <cstdio>
 
 namespace vexlink_cli {
@@ -16,10 +18,10 @@ int runCenter(const Options& options) {
         return kExitFailure;
     }
     if (answered.empty()) {
-        report(options.subcommand, port ? "no stream runs on " + *port : "no stream is running");
+        report(options.subcommand, port ? "no stream runs on " + vexlink::escapeText(*port) : "no stream is running");
         return kExitFailure;
     }
-    for (const std::string& p : answered) std::printf("recentered the stream on %s\n", p.c_str());
+    for (const std::string& p : answered) std::printf("recentered the stream on %s\n", vexlink::escapeText(p).c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
 }
 

@@ -2,6 +2,7 @@
 #include "Report.h"
 
 #include <vexlink/Session.h>
+#include <vexlink/Ports.h>
 
 #include <cstdio>
 
@@ -23,7 +24,7 @@ int runReset(const Options& options) {
         report(options.subcommand, error);
         return kExitFailure;
     }
-    std::printf("%s: reset\n", options.port.c_str());
+    std::printf("%s: reset\n", vexlink::escapeText(options.port).c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
 }
 

@@ -7,6 +7,7 @@
 
 #include <vexlink/Pose.h>
 #include <vexlink/PoseStream.h>
+#include <vexlink/Ports.h>
 
 #include <chrono>
 
@@ -44,7 +45,7 @@ public:
                 any = true;
             } else if (notSent_++ == 0) {
                 // Reported once; a listener that is slow or gone must not end the stream.
-                report(subcommand, "a datagram to " + u.sender->destination() +
+                report(subcommand, "a datagram to " + vexlink::escapeText(u.sender->destination()) +
                                        " was not sent: " + u.sender->lastError());
             }
         }

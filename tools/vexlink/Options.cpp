@@ -47,12 +47,13 @@ std::optional<std::string> parsePortsWords(const std::vector<std::string>& words
         if (words.size() != 2) return std::string("usage: vexlink ports unset COMn [--system]");
         request.action = PortsAction::Unset;
     } else {
-        return "unexpected argument '" + verb + "' (ports takes set or unset)";
+        return "unexpected argument '" + vexlink::escapeText(verb) + "' (ports takes set or unset)";
     }
     request.com = vexlink::comNumber(words[1]);
-    if (request.com == 0) return "a COM name is COM1 to COM4, not '" + words[1] + "'";
+    if (request.com == 0)
+        return "a COM name is COM1 to COM4, not '" + vexlink::escapeText(words[1]) + "'";
     if (request.action == PortsAction::Set && (request.path.empty() || request.path.front() != '/'))
-        return "the device path must be absolute, not '" + request.path + "'";
+        return "the device path must be absolute, not '" + vexlink::escapeText(request.path) + "'";
     return std::nullopt;
 }
 
@@ -90,9 +91,11 @@ std::optional<double> parseDegrees(const std::string& text) {
 }
 
 // The one-line reason a value is refused; CLI11 puts the option's name before it, which
-// describe() below swaps for the spelling the user wrote.
+// describe() below swaps for the spelling the user wrote. The value is quoted escaped: it may
+// come from the configuration file.
 std::string refusal(const std::string& wanted, const std::string& value) {
-    return "wants " + wanted + ", not " + (value.empty() ? "an empty value" : "'" + value + "'");
+    return "wants " + wanted + ", not " +
+           (value.empty() ? "an empty value" : "'" + vexlink::escapeText(value) + "'");
 }
 
 // One of CLI11's checks (IsMember, CheckedTransformer) with our own reason.
@@ -278,7 +281,9 @@ std::string describe(const CLI::ParseError& e) {
     };
     if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr && what.find(": ") != std::string::npos) {
         const auto [name, reason] = around(": ");
-        return name + " " + reason;
+        // Our refusals quote the value escaped already; CLI11's own (a value that is not a
+        // number at all) quote it raw.
+        return name + " " + (reason.rfind("wants ", 0) == 0 ? reason : vexlink::escapeText(reason));
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
         std::string name = what.substr(0, what.find_first_of(": "));
@@ -295,7 +300,7 @@ std::string describe(const CLI::ParseError& e) {
         const auto [a, b] = around(" requires ");
         return a + " applies only with " + b;
     }
-    return what;
+    return vexlink::escapeText(what);
 }
 
 // A flag given both ways on the command line ("--checksum --no-checksum").
@@ -391,11 +396,11 @@ struct Parse {
     // A word no option of the subcommand took: an option another subcommand has, an unknown
     // option, or a stray argument.
     std::string leftOver(const std::string& word) {
-        const std::string name = word.substr(0, word.find('='));
+        const std::string name = vexlink::escapeText(word.substr(0, word.find('=')));
         for (const CLI::App* other : app.get_subcommands({}))
             if (other->get_option_no_throw(name) != nullptr) return "option '" + name + "' does not apply here";
         if (!word.empty() && word.front() == '-') return "unknown option '" + name + "'";
-        return "unexpected argument '" + word + "'";
+        return "unexpected argument '" + vexlink::escapeText(word) + "'";
     }
 };
 
@@ -527,7 +532,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const ConfigF
     const auto spec = std::find_if(std::begin(kSubcommands), std::end(kSubcommands),
                                    [&first](const auto& s) { return first == s.name; });
     if (spec == std::end(kSubcommands))
-        return error("unknown subcommand '" + first + "' (try 'vexlink --help')");
+        return error("unknown subcommand '" + vexlink::escapeText(first) + "' (try 'vexlink --help')");
     const Subcommand subcommand = spec->subcommand;
 
     // --help wins over everything else on the line, mistakes included; the help texts are our
@@ -558,21 +563,24 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const ConfigF
     };
     std::vector<std::string> words = {first};
     for (const Setting& s : settings) {
-        const std::string at = config.path + ":" + std::to_string(s.line) + ": ";
+        // The file's path and words are quoted escaped: a control byte there reaches no terminal.
+        const std::string at = vexlink::escapeText(config.path) + ":" + std::to_string(s.line) + ": ";
+        const std::string name = "'" + vexlink::escapeText(s.name) + "'";
         const CLI::Option* option = line.sub->get_option_no_throw("--" + s.name);
         if (option == nullptr)
-            return error(at + "'" + s.name + "' is not an option of stream", subcommand);
+            return error(at + name + " is not an option of stream", subcommand);
         const bool flag = option->get_expected_max() == 0;
-        if (flag && s.value) return error(at + "'" + s.name + "' takes no value", subcommand);
+        if (flag && s.value) return error(at + name + " takes no value", subcommand);
         if (!flag && !s.value)
-            return error(at + "'" + s.name + "' wants a value: " + s.name + " = VALUE", subcommand);
+            return error(at + name + " wants a value: " + vexlink::escapeText(s.name) + " = VALUE",
+                         subcommand);
         if (givenFor(*option)) continue;
         std::vector<std::string> setting = {first, "--" + s.name};
         if (s.value) setting.push_back(*s.value);
         // Each value is checked on its own, so that a refusal names its line.
         Parse alone(setting);
         if (alone.badValue)
-            return error(at + "'" + s.name + "'" + alone.problem->substr(alone.problem->find(' ')),
+            return error(at + name + alone.problem->substr(alone.problem->find(' ')),
                          subcommand);
         words.insert(words.end(), setting.begin() + 1, setting.end());
     }
@@ -581,7 +589,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const ConfigF
     if (!merged.problem) return merged.options;
     // A problem the command line has by itself is the command line's; another is the file's.
     if (line.problem == merged.problem) return error(*merged.problem, subcommand);
-    return error(config.path + ": " + *merged.problem, subcommand);
+    return error(vexlink::escapeText(config.path) + ": " + *merged.problem, subcommand);
 }
 
 }  // namespace vexlink_cli

@@ -1,5 +1,6 @@
 // The capture file: its header and event lines written, and the whole file read back strictly.
 #include <vexlink/Capture.h>
+#include <vexlink/Ports.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -171,11 +172,11 @@ bool ReadCapture(const std::string& path, Capture& capture, std::string& error) 
         std::fclose(file);
     }
     if (failure != 0) {
-        error = path + ": cannot be read: " + std::strerror(failure);
+        error = escapeText(path) + ": cannot be read: " + std::strerror(failure);
         return false;
     }
     if (ParseCapture(text, capture, error)) return true;
-    error = path + ":" + error;
+    error = escapeText(path) + ":" + error;
     return false;
 }
 

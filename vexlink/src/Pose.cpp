@@ -1,4 +1,5 @@
 #include <vexlink/Pose.h>
+#include <vexlink/Ports.h>
 
 #include <algorithm>
 #include <cctype>
@@ -168,7 +169,7 @@ std::optional<double> parseNumber(std::string_view text, std::string& error) {
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || digits.front() == '+' || (digits.front() == '-' && text.front() == '+') ||
         ec != std::errc{} || end != digits.data() + digits.size() || !std::isfinite(value)) {
-        error = "'" + std::string(text) + "' is not a number";
+        error = "'" + escapeText(text) + "' is not a number";
         return std::nullopt;
     }
     return value;
@@ -184,7 +185,7 @@ std::optional<int> parseAxis(std::string_view text, std::string& error) {
             }))
             return axis;
     }
-    error = "unknown axis '" + std::string(text) + "' (yaw, pitch or roll)";
+    error = "unknown axis '" + escapeText(text) + "' (yaw, pitch or roll)";
     return std::nullopt;
 }
 
@@ -240,7 +241,7 @@ std::string ApplyResponseOption(PoseSettings& settings, ResponseOption option,
     static const char* const kForms[] = {"AXIS=DEGREES", "AXIS=IN:OUT[,IN:OUT...]", "AXIS=G"};
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos)
-        return "'" + std::string(trim(text)) + "' is not " + kForms[static_cast<int>(option)];
+        return "'" + escapeText(trim(text)) + "' is not " + kForms[static_cast<int>(option)];
     const auto axis = parseAxis(text.substr(0, equals), error);
     if (!axis) return error;
     const std::string_view value = text.substr(equals + 1);
@@ -268,7 +269,7 @@ std::string ApplyResponseOption(PoseSettings& settings, ResponseOption option,
         for (std::string_view point : split(value, ',')) {
             const std::size_t colon = point.find(':');
             if (colon == std::string_view::npos)
-                return "'" + std::string(trim(point)) + "' is not a point IN:OUT";
+                return "'" + escapeText(trim(point)) + "' is not a point IN:OUT";
             const auto in = parseNumber(point.substr(0, colon), error);
             if (!in) return error;
             const auto out = parseNumber(point.substr(colon + 1), error);

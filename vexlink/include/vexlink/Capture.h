@@ -66,7 +66,7 @@ VEXLINK_API std::string CaptureLine(TapDirection direction, const unsigned char*
 // above, with error "LINE: REASON" (the line after the last when the header never came).
 VEXLINK_API bool ParseCapture(std::string_view text, Capture& capture, std::string& error);
 // Reads the file at path: as ParseCapture, with error "PATH:LINE: REASON", or "PATH: REASON"
-// when the file cannot be read.
+// when the file cannot be read; PATH quoted as vexlink::escapeText writes it.
 VEXLINK_API bool ReadCapture(const std::string& path, Capture& capture, std::string& error);
 
 }  // namespace vexlink

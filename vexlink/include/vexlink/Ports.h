@@ -80,7 +80,8 @@ VEXLINK_API std::string portName(std::string_view name);
 VEXLINK_API int comNumber(std::string_view name);
 
 // A port name for messages: a path as it is, a COM name with the device it resolves to,
-// "COM3 (/dev/ttyUSB0)", or "COM3 (no port)" when it is mapped to none.
+// "COM3 (/dev/ttyUSB0)", or "COM3 (no port)" when it is mapped to none; name and path quoted
+// as escapeText (below) writes them.
 VEXLINK_API std::string describePort(std::string_view name);
 
 // ---- Resolving a name ------------------------------------------------------------------------

@@ -21,11 +21,14 @@ int comNumber(std::string_view name) { return ports::parseComName(name, kComPort
 
 std::string describePort(std::string_view name) {
     const ResolvedPort resolved = resolvePort(name);
-    const std::string spelt = portName(name).empty() ? std::string(name) : portName(name);
+    // Both the name and the path come from outside (a command line, a variable, a map file):
+    // quoted escaped, as every message quotes them.
+    const std::string known = portName(name);
+    const std::string spelt = escapeText(known.empty() ? name : std::string_view(known));
     if (resolved.source == PortSource::Path || resolved.source == PortSource::Invalid)
-        return escapeText(spelt);
-    return escapeText(spelt) + " (" +
-           (resolved.path.empty() ? std::string("no port") : escapeText(resolved.path)) + ")";
+        return spelt;
+    return spelt + " (" + (resolved.path.empty() ? std::string("no port") : escapeText(resolved.path)) +
+           ")";
 }
 
 const char* toString(PortSource source) {
