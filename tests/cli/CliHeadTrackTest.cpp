@@ -138,3 +138,33 @@ TEST(HeadTrack, ConfigurationFileAndTheCommandLineOverIt) {
     EXPECT_NE(r.err.find("stream.conf"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("none or smooth"), std::string::npos) << r.err;
 }
+
+// The response per axis, from the file and the command line: 2 degrees of dead zone and three
+// times the head on yaw and pitch (a gain, a curve), roll off. The command line's --gain and
+// --curve leave the file's dead zones alone.
+TEST(HeadTrack, ResponseCurvesDeadZonesAndDisabledAxes) {
+    TempFolder config("response");
+    fs::create_directories(config.path / "vexlink");
+    { std::ofstream(config.path / "vexlink" / "stream.conf") << "deadzone = yaw=2\ndeadzone = pitch=2\ndisable = roll\n"; }
+    const EnvOverrides env = {{"XDG_CONFIG_HOME", config.path.string()}};
+    korvisor::Options options = trackerOptions();
+    options.fixedPose = korvisor::Pose{0, 0, 0};
+    SimulatedTracker tracker(options);
+    UdpListener listener;
+    CliProcess stream({"stream", "--port", tracker.path(), "--udp", to(listener), "--gain", "yaw=3",
+                       "--curve", "pitch=30:90"},
+                      env);
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{0, 0, 0}));
+    tracker.sim().setPose({5, 10, 7});  // pitch, yaw, roll
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{24, 9, 0}));
+    tracker.sim().setPose({-1, 358, 7});  // within the dead zones
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{0, 0, 0}));
+    tracker.sim().setPose({-12, 340, 7});
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{-54, -30, 0}));
+    stream.sendSignal(SIGINT);
+    EXPECT_EQ(stream.finish(5s).exitCode, 0);
+
+    const CliResult bad = runCli({"stream", "--port", tracker.path(), "--curve", "yaw=30:90,20:100"}, env);
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("--curve"), std::string::npos) << bad.err;
+}

@@ -103,6 +103,7 @@ vexlink::PoseSettings poseSettings(const PoseOptions& options) {
     settings.invert = options.invert;
     settings.offset = options.offset;
     settings.filter = options.smooth ? vexlink::PoseFilter::Smooth : vexlink::PoseFilter::None;
+    settings.response = options.response;
     return settings;
 }
 

@@ -2,6 +2,8 @@
 // limits. Parsing is pure (no port, no socket) so that every rule can be tested on its own.
 #pragma once
 
+#include <vexlink/Pose.h>
+
 #include <array>
 #include <optional>
 #include <string>
@@ -72,6 +74,9 @@ struct PoseOptions {
     std::array<bool, 3> invert{};
     std::array<double, 3> offset{};
     bool smooth = false;         // --filter smooth
+    // --deadzone, --curve, --gain, --disable, by axis: as the library's ApplyResponseOption
+    // took them (checked there and by CheckPoseSettings).
+    std::array<vexlink::AxisResponse, 3> response{};
 };
 
 struct Options {
