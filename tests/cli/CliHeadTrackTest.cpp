@@ -168,3 +168,33 @@ TEST(HeadTrack, ResponseCurvesDeadZonesAndDisabledAxes) {
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("--curve"), std::string::npos) << bad.err;
 }
+
+// A stream started before its tracker is there says so once and waits for it; with
+// --no-reconnect it ends at once, as before.
+TEST(HeadTrack, WaitsAtStartForATrackerNotYetThere) {
+    TempFolder folder("late");
+    const std::string link = (folder.path / "tracker").string();
+    const CliResult now = runCli({"stream", "--port", link, "--no-reconnect", "--count", "2"});
+    EXPECT_EQ(now.exitCode, 1);
+
+    UdpListener listener;
+    CliProcess stream({"stream", "--port", link, "--udp", to(listener), "--count", "5"});
+    std::this_thread::sleep_for(1200ms);  // two tries or more on a path that is not there
+    EXPECT_FALSE(listener.receive(10ms));
+    korvisor::Options options = trackerOptions();
+    options.linkPath = link;
+    SimulatedTracker tracker(options);
+    EXPECT_TRUE(listener.receive(5s)) << "no pose once the tracker came";
+    const CliResult r = stream.finish(10s);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const auto waiting = r.err.find("waiting for it, trying every half second");
+    ASSERT_NE(waiting, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("waiting for it", waiting + 1), std::string::npos) << "said once:\n" << r.err;
+    EXPECT_NE(r.err.find("answers"), std::string::npos) << r.err;
+
+    // Stopped while it waits: a normal end.
+    CliProcess waiter({"stream", "--port", link + "-none", "--udp", to(listener)});
+    std::this_thread::sleep_for(700ms);
+    waiter.sendSignal(SIGTERM);
+    EXPECT_EQ(waiter.finish(5s).exitCode, 0);
+}
