@@ -198,3 +198,40 @@ TEST(HeadTrack, WaitsAtStartForATrackerNotYetThere) {
     waiter.sendSignal(SIGTERM);
     EXPECT_EQ(waiter.finish(5s).exitCode, 0);
 }
+
+// Pause holds the pose the outputs receive until paused again, by the command and by SIGUSR2.
+TEST(HeadTrack, PauseHoldsThePoseAndTogglesBack) {
+    TempFolder runtime("pause");
+    const EnvOverrides env = {{"XDG_RUNTIME_DIR", runtime.path.string()}};
+    korvisor::Options options = trackerOptions();
+    options.fixedPose = korvisor::Pose{0, 0, 0};
+    SimulatedTracker tracker(options);
+    UdpListener listener;
+    CliProcess stream({"stream", "--port", tracker.path(), "--udp", to(listener)}, env);
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{0, 0, 0})) << "centred at start";
+    tracker.sim().setPose({0, 10, 0});
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{10, 0, 0}));
+
+    CliResult r = runCli({"pause", "--port", tracker.path()}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "the stream on " + tracker.path() + " is held\n");
+    tracker.sim().setPose({0, 30, 0});
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{10, 0, 0})) << "held, still sent";
+
+    r = runCli({"pause"}, env);
+    EXPECT_EQ(r.out, "the stream on " + tracker.path() + " is tracking\n");
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{30, 0, 0}));
+
+    stream.sendSignal(SIGUSR2);
+    std::this_thread::sleep_for(200ms);
+    tracker.sim().setPose({0, 40, 0});
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{30, 0, 0})) << "held by SIGUSR2";
+    stream.sendSignal(SIGUSR2);
+    EXPECT_EQ(latestPose(listener), (std::array<double, 3>{40, 0, 0}));
+
+    stream.sendSignal(SIGINT);
+    const CliResult end = stream.finish(5s);
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_NE(end.err.find("held"), std::string::npos) << end.err;
+    EXPECT_EQ(runCli({"pause"}, env).exitCode, 1);
+}

@@ -4,6 +4,7 @@
 // per system: ControlSocketPosix.cpp (Unix-domain sockets), ControlSocketWindows.cpp (none).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,12 +24,17 @@ public:
     // True when a recenter request came since the last call (it is answered at once). Never
     // waits.
     bool takeRecenterRequest();
+    // A "pause" request, taken by takeRecenterRequest as it comes: toggle() is called and returns
+    // the state it left the stream in ("tracking" or "held"), which the answer carries after the
+    // port and a newline. Without one, pause requests go unanswered.
+    void onPause(std::function<std::string()> toggle) { pause_ = std::move(toggle); }
 
 private:
     ControlSocket() = default;
     int fd_ = -1;
     std::string path_;
     std::string port_;
+    std::function<std::string()> pause_;
 };
 
 // Asks the streams of this user (only the one on port, when given) to recenter; the ports of
@@ -36,5 +42,8 @@ private:
 // request could not be made at all.
 bool requestRecenter(const std::optional<std::string>& port, std::vector<std::string>& answered,
                      std::string& error);
+// The same with "pause": each answer is "PORT\nSTATE".
+bool requestPause(const std::optional<std::string>& port, std::vector<std::string>& answered,
+                  std::string& error);
 
 }  // namespace vexlink_cli

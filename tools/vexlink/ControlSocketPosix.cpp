@@ -17,6 +17,7 @@ namespace vexlink_cli {
 namespace {
 
 constexpr char kRequest[] = "center";
+constexpr char kPauseRequest[] = "pause";
 constexpr auto kAnswerWait = std::chrono::milliseconds(500);
 
 // $XDG_RUNTIME_DIR/vexlink, made (mode 0700) when asked; empty with a reason when unset.
@@ -99,19 +100,26 @@ bool ControlSocket::takeRecenterRequest() {
             if (errno == EINTR) continue;
             return requested;  // EAGAIN: nothing more queued
         }
-        if (static_cast<std::size_t>(n) != std::strlen(kRequest) ||
-            std::memcmp(buffer, kRequest, static_cast<std::size_t>(n)) != 0)
+        const std::string request(buffer, static_cast<std::size_t>(n));
+        std::string answer = port_;
+        if (request == kPauseRequest && pause_) {
+            answer += "\n" + pause_();
+        } else if (request == kRequest) {
+            requested = true;
+        } else {
             continue;
-        requested = true;
+        }
         if (fromLength > sizeof(sa_family_t)) {
-            sendto(fd_, port_.data(), port_.size(), MSG_DONTWAIT,
+            sendto(fd_, answer.data(), answer.size(), MSG_DONTWAIT,
                    reinterpret_cast<const sockaddr*>(&from), fromLength);
         }
     }
 }
 
-bool requestRecenter(const std::optional<std::string>& port, std::vector<std::string>& answered,
-                     std::string& error) {
+namespace {
+
+bool request(const char* what, const std::optional<std::string>& port,
+             std::vector<std::string>& answered, std::string& error) {
     const std::string folder = runtimeFolder(false, error);
     if (folder.empty()) return false;
     std::vector<std::string> sockets;
@@ -143,7 +151,7 @@ bool requestRecenter(const std::optional<std::string>& port, std::vector<std::st
     for (const std::string& path : sockets) {
         sockaddr_un address;
         if (!toAddress(path, address)) continue;
-        if (sendto(fd, kRequest, std::strlen(kRequest), 0,
+        if (sendto(fd, what, std::strlen(what), 0,
                    reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
             if (errno == ECONNREFUSED) unlink(path.c_str());  // its stream has ended
             continue;
@@ -163,6 +171,18 @@ bool requestRecenter(const std::optional<std::string>& port, std::vector<std::st
     }
     close(fd);
     return true;
+}
+
+}  // namespace
+
+bool requestRecenter(const std::optional<std::string>& port, std::vector<std::string>& answered,
+                     std::string& error) {
+    return request(kRequest, port, answered, error);
+}
+
+bool requestPause(const std::optional<std::string>& port, std::vector<std::string>& answered,
+                  std::string& error) {
+    return request(kPauseRequest, port, answered, error);
 }
 
 }  // namespace vexlink_cli

@@ -50,6 +50,7 @@ std::string programHelp() {
            "  reset     hard-reset the tracker on one port\n"
            "  ports     list the serial devices and the COM map; set or unset a COM name\n"
            "  center    recenter the running stream (straight ahead is where you look now)\n"
+           "  pause     toggle the running stream between tracking and held\n"
            "\n"
            "'vexlink <subcommand> --help' describes each one; 'vexlink --version' prints the\n"
            "program's version. Exit status: 0 success, 1 failure,\n"
@@ -184,6 +185,16 @@ std::string subcommandHelp(Subcommand subcommand) {
                "straight ahead is where the tracker points now. Each stream listens on a socket\n"
                "in $XDG_RUNTIME_DIR/vexlink/. Prints one line for each stream recentered; exits\n"
                "with status 1 when none runs.\n"
+               "\n"
+               "  --port P          only the stream on port P, named as it was given to stream\n";
+    case Subcommand::Pause:
+        return "usage: vexlink pause [--port P]\n"
+               "\n"
+               "Toggles the streams this user runs between tracking and held: held, a stream\n"
+               "keeps sending the pose of the moment it was held, so the view stays where it is\n"
+               "(to read an instrument); paused again, it tracks again. SIGUSR2 does the same.\n"
+               "Prints for each stream the state it left it in ('the stream on COM3 is held');\n"
+               "exits with status 1 when none runs.\n"
                "\n"
                "  --port P          only the stream on port P, named as it was given to stream\n";
     case Subcommand::Ports:

@@ -24,7 +24,7 @@ constexpr struct {
 } kSubcommands[] = {
     {"detect", Subcommand::Detect}, {"version", Subcommand::Version}, {"read", Subcommand::Read},
     {"stream", Subcommand::Stream}, {"capture", Subcommand::Capture}, {"reset", Subcommand::Reset},
-    {"ports", Subcommand::Ports},   {"center", Subcommand::Center},
+    {"ports", Subcommand::Ports},   {"center", Subcommand::Center}, {"pause", Subcommand::Pause},
 };
 
 // A port name by the library's one rule, or nothing.
@@ -276,7 +276,8 @@ void addSubcommands(CLI::App& app, Options& options, std::vector<std::string>& p
         }
         case Subcommand::Version:
         case Subcommand::Reset: addPort(sub, options, true); break;
-        case Subcommand::Center: addPort(sub, options, false); break;
+        case Subcommand::Center:
+        case Subcommand::Pause: addPort(sub, options, false); break;
         case Subcommand::Read:
             addPort(sub, options, true);
             addFormat(sub, options, {{"csv", OutputFormat::Csv}, {"jsonl", OutputFormat::Jsonl}});

@@ -12,7 +12,7 @@
 
 namespace vexlink_cli {
 
-enum class Subcommand { Detect, Version, Read, Stream, Capture, Reset, Ports, Center };
+enum class Subcommand { Detect, Version, Read, Stream, Capture, Reset, Ports, Center, Pause };
 
 // stream and capture: a streaming session (capture also records its bytes).
 inline bool streams(Subcommand s) { return s == Subcommand::Stream || s == Subcommand::Capture; }
