@@ -79,6 +79,11 @@ TEST(HeadTrack, FlightGearDatagramsBesideOpentrack) {
         EXPECT_EQ(*fg, std::vector<std::uint8_t>(expected.begin(), expected.end()));
         ASSERT_TRUE(opentrack.receive(1s)) << i;
     }
+    // The stream's end: status 0 with the view straight ahead, not left where it was.
+    const auto stopped = vexlink::EncodeFlightGear(vexlink::Pose{}, false);
+    const auto last = flightgear.receive(1s);
+    ASSERT_TRUE(last) << "no datagram at the end";
+    EXPECT_EQ(*last, std::vector<std::uint8_t>(stopped.begin(), stopped.end()));
 }
 
 TEST(HeadTrack, RecentersOnSignalAndOnTheCenterCommand) {

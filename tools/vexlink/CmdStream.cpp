@@ -59,13 +59,13 @@ public:
         if (any) ++sent_;
     }
 
-    // FlightGear learns that tracking stopped (status 0) while the tracker is away.
-    void tellAway(Subcommand subcommand, const vexlink::Pose& last) {
+    // FlightGear learns that tracking stopped (status 0) while the tracker is away and when the
+    // stream ends, with the view straight ahead rather than left where the head last was.
+    void tellStopped() {
         for (Udp& u : udp_) {
             if (u.kind == OutputKind::FlightGear)
-                u.sender->send(vexlink::EncodeFlightGear(last, false));
+                u.sender->send(vexlink::EncodeFlightGear(vexlink::Pose{}, false));
         }
-        (void)subcommand;
     }
 
     std::string summary() const {
@@ -155,11 +155,13 @@ int runStream(const Options& options) {
         outputs.send(options.subcommand, held ? heldPose : last, true);
         return Consumed::Ok;
     };
-    hooks.away = [&] { outputs.tellAway(options.subcommand, last); };
+    hooks.away = [&] { outputs.tellStopped(); };
     hooks.back = [&] { shaper.ResetFilter(); };
     hooks.extraSummary = [&] { return outputs.summary(); };
     hooks.succeeded = [&] { return outputs.succeeded(); };
-    return runSampling(options, hooks);
+    const int status = runSampling(options, hooks);
+    outputs.tellStopped();
+    return status;
 }
 
 }  // namespace vexlink_cli

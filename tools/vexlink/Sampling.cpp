@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace vexlink_cli {
@@ -29,6 +30,7 @@ struct Tally {
     long shortFrames = 0;
     long malformed = 0;
     double seconds = 0;  // from the start of sampling to its end
+    std::optional<Clock::time_point> first, last;  // the first and the last sample's arrival
 };
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -38,7 +40,9 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
 // "120 samples, 2 failures (1 checksum error, 1 short frame), 39.9 samples/s over 3.01 s"
 std::string summaryText(const Tally& t) {
     const long failures = t.checksumErrors + t.shortFrames + t.malformed;
-    const double rate = t.seconds > 0 ? static_cast<double>(t.samples) / t.seconds : 0;
+    // The rate over the span from the first sample to the last: n samples have n - 1 gaps.
+    const double span = t.first ? std::chrono::duration<double>(*t.last - *t.first).count() : 0;
+    const double rate = t.samples > 1 && span > 0 ? static_cast<double>(t.samples - 1) / span : 0;
     char text[240];
     char malformed[40] = "";
     if (t.malformed > 0) std::snprintf(malformed, sizeof malformed, ", %ld malformed", t.malformed);
@@ -142,6 +146,8 @@ int runSampling(const Options& options, const SamplingHooks& hooks) {
         const vexlink::SessionEvent event = session->Next(frame, slice);
         if (event == vexlink::SessionEvent::Sample) {
             count(tally, frame.verdict);
+            if (!tally.first) tally.first = frame.arrival;
+            tally.last = frame.arrival;
             Sample sample;
             sample.seconds = secondsBetween(start, frame.arrival);
             sample.verdict = frame.verdict;
