@@ -14,6 +14,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <map>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +74,50 @@ on the port, and Ctrl-C interrupts a read or a stream within 100 ms. Calls on on
 several threads take turns; a read or reset ends the stream another thread runs, close() ends
 it too, and center() may come from any thread. The library's warnings go to the logger
 "vexlink".)";
+
+using AxisNumbers = std::optional<std::map<std::string, double>>;
+using AxisCurves = std::optional<std::map<std::string, std::vector<std::pair<double, double>>>>;
+
+// A number as the library's textual form takes it, exactly (no rounding to six digits).
+std::string numberText(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// The response keywords of Tracker.stream, through the library's own textual forms so that
+// Python refuses what the command line refuses, with the same reasons (as ValueError).
+std::array<vexlink::AxisResponse, 3> responseSettings(const AxisNumbers& deadzone,
+                                                      const AxisCurves& curve,
+                                                      const AxisNumbers& gain,
+                                                      const std::optional<std::vector<std::string>>& disable) {
+    vexlink::PoseSettings settings;
+    const auto apply = [&settings](const char* keyword, vexlink::ResponseOption option,
+                                   const std::string& text) {
+        const std::string why = vexlink::ApplyResponseOption(settings, option, text);
+        if (!why.empty()) throw py::value_error(std::string(keyword) + ": " + why);
+    };
+    if (deadzone)
+        for (const auto& [axis, degrees] : *deadzone)
+            apply("deadzone", vexlink::ResponseOption::DeadZone, axis + "=" + numberText(degrees));
+    if (curve)
+        for (const auto& [axis, points] : *curve) {
+            std::string text = axis + "=";
+            for (std::size_t i = 0; i < points.size(); ++i)
+                text += (i == 0 ? "" : ",") + numberText(points[i].first) + ":" +
+                        numberText(points[i].second);
+            apply("curve", vexlink::ResponseOption::Curve, text);
+        }
+    if (gain)
+        for (const auto& [axis, g] : *gain)
+            apply("gain", vexlink::ResponseOption::Gain, axis + "=" + numberText(g));
+    if (disable)
+        for (const std::string& axis : *disable)
+            apply("disable", vexlink::ResponseOption::Disable, axis);
+    if (const std::string why = vexlink::CheckPoseSettings(settings); !why.empty())
+        throw py::value_error(why);
+    return settings.response;
+}
 
 }  // namespace
 
@@ -227,10 +274,12 @@ PYBIND11_MODULE(_vexlink, m) {
         .def(
             "stream",
             [](py::object self, const py::object& rate, bool checksum, bool ascii,
-               const py::object& speed, bool reconnect, bool center, const std::string& filter) {
+               const py::object& speed, bool reconnect, bool center, const std::string& filter,
+               const AxisNumbers& deadzone, const AxisCurves& curve, const AxisNumbers& gain,
+               const std::optional<std::vector<std::string>>& disable) {
                 if (filter != "none" && filter != "smooth")
                     throw py::value_error("filter must be \"none\" or \"smooth\"");
-                const StreamModes modes{
+                StreamModes modes{
                     intArgument(rate, "rate", &vexlink::IsValidRate, "5, 10, ... or 75"),
                     checksum,
                     ascii,
@@ -238,13 +287,16 @@ PYBIND11_MODULE(_vexlink, m) {
                     reconnect,
                     center,
                     filter == "smooth"};
+                modes.response = responseSettings(deadzone, curve, gain, disable);
                 Tracker& tracker = self.cast<Tracker&>();
                 const std::uint64_t id = tracker.startStream(modes);
                 return std::make_unique<Stream>(self, tracker, id, modes);
             },
             py::arg("rate") = 75, py::arg("checksum") = true, py::arg("ascii") = false,
             py::arg("speed") = 9600, py::arg("reconnect") = false, py::arg("center") = false,
-            py::arg("filter") = "none",
+            py::arg("filter") = "none", py::arg("deadzone") = py::none(),
+            py::arg("curve") = py::none(), py::arg("gain") = py::none(),
+            py::arg("disable") = py::none(),
             "Starts continuous sampling and returns a Stream, an iterator of Sample.\n\n"
             "rate: samples per second, 5 to 75 in steps of 5; checksum: binary frames carry a\n"
             "checksum byte; ascii: ASCII frames; speed: line speed, 9600 or 19200 bit/s (19200\n"
@@ -253,8 +305,14 @@ PYBIND11_MODULE(_vexlink, m) {
             "wait for it and go on (samples with the verdicts \"device gone\", \"tracker lost\",\n"
             "\"reconnected\" say so) instead of raising Error. center: Sample.pose is relative to\n"
             "the first good sample (center() picks the next one). filter: \"none\" or\n"
-            "\"smooth\", an adaptive low-lag filter giving sub-degree poses. Ends a stream\n"
-            "started before.")
+            "\"smooth\", an adaptive low-lag filter giving sub-degree poses.\n\n"
+            "The response per axis, applied to Sample.pose last, as vexlink stream's options:\n"
+            "deadzone: {axis: degrees}, within +-degrees the axis reads 0, beyond it starts again\n"
+            "from 0; curve: {axis: [(in, out), ...]}, straight lines between the points (from\n"
+            "0:0, in increasing), mirrored for negative angles, the last slope going on, clamped\n"
+            "to +-180; gain: {axis: g}, the curve [(1, g)]; disable: [axis, ...], these read 0.\n"
+            "Axes are \"yaw\", \"pitch\", \"roll\"; a value refused raises ValueError.\n"
+            "Ends a stream started before.")
         .def("center", &Tracker::center,
              "Recenters the running stream: from its next sample, Sample.pose is (0, 0, 0) where\n"
              "the tracker points then. Safe from another thread; nothing without a stream.\n"

@@ -328,6 +328,7 @@ std::uint64_t Tracker::startStream(const StreamModes& modes) {
         vexlink::PoseSettings pose;
         pose.center = modes.center;
         pose.filter = modes.smooth ? vexlink::PoseFilter::Smooth : vexlink::PoseFilter::None;
+        pose.response = modes.response;
         {
             std::lock_guard shaperLock(shaperMutex_);
             shaper_ = std::make_shared<vexlink::PoseShaper>(pose);

@@ -23,6 +23,7 @@
 #include <vexlink/Session.h>
 #include <vexlink/Vexlink.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -42,6 +43,7 @@ struct StreamModes {
     bool reconnect = false;  // wait through an unplug instead of raising Error
     bool center = false;     // poses relative to the first good sample
     bool smooth = false;     // filter="smooth"
+    std::array<vexlink::AxisResponse, 3> response{};  // deadzone, curve, gain, disable
 };
 
 class Tracker {

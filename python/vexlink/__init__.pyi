@@ -1,6 +1,7 @@
 # Type stubs of the package vexlink. tests/python/test_typing.py checks them against the module
 # with mypy's stubtest.
 import os
+from collections.abc import Mapping, Sequence
 from types import TracebackType
 from typing import Literal
 
@@ -90,6 +91,10 @@ class Tracker:
         reconnect: bool = False,
         center: bool = False,
         filter: Literal["none", "smooth"] = "none",
+        deadzone: Mapping[str, float] | None = None,
+        curve: Mapping[str, Sequence[tuple[float, float]]] | None = None,
+        gain: Mapping[str, float] | None = None,
+        disable: Sequence[str] | None = None,
     ) -> Stream: ...
     def center(self) -> None: ...
     def __enter__(self) -> Tracker: ...

@@ -305,6 +305,59 @@ TEST(CommandLine, StreamPoseOptionsAndOutputs) {
 }
 
 
+// The response per axis: each value goes to the library's parser in the order given; the file's
+// lines count as well, a curve or gain on the command line replacing every curve of the file.
+TEST(CommandLine, ResponseOptionsFromTheLineAndTheFile) {
+    using vexlink::CurvePoint;
+    const Options o = accepted({"stream", "--port", "COM1", "--deadzone", "yaw=2", "--deadzone=pitch=1.5",
+                                "--curve", "yaw=10:20,30:90", "--gain", "pitch=2", "--disable", "roll",
+                                "--deadzone", "yaw=3"});
+    EXPECT_EQ(o.pose.response[0].deadZone, 3);
+    EXPECT_EQ(o.pose.response[0].curve, (std::vector<CurvePoint>{{10, 20}, {30, 90}}));
+    EXPECT_EQ(o.pose.response[1].deadZone, 1.5);
+    EXPECT_EQ(o.pose.response[1].curve, (std::vector<CurvePoint>{{1, 2}}));
+    EXPECT_TRUE(o.pose.response[2].disabled);
+    EXPECT_FALSE(o.pose.response[0].disabled);
+
+    const char* file = "deadzone = yaw=2\ncurve = yaw=30:90\ngain = pitch=3\ndisable = roll\n";
+    const Options fromFile = accepted({"capture", "--port", "COM1", "f"}, file);
+    EXPECT_EQ(fromFile.pose.response[0].deadZone, 2);
+    EXPECT_EQ(fromFile.pose.response[0].curve, (std::vector<CurvePoint>{{30, 90}}));
+    EXPECT_EQ(fromFile.pose.response[1].curve, (std::vector<CurvePoint>{{1, 3}}));
+    EXPECT_TRUE(fromFile.pose.response[2].disabled);
+    const Options over = accepted({"stream", "--port", "COM1", "--gain", "roll=2"}, file);
+    EXPECT_EQ(over.pose.response[0].deadZone, 2);
+    EXPECT_TRUE(over.pose.response[0].curve.empty());
+    EXPECT_TRUE(over.pose.response[1].curve.empty());
+    EXPECT_EQ(over.pose.response[2].curve, (std::vector<CurvePoint>{{1, 2}}));
+
+    // Refused, naming the option as given (and the file's line), with the library's reason.
+    struct Case {
+        std::vector<std::string> args;
+        const char* file;
+        const char* start;  // the message begins so
+        const char* reason; // and holds this
+    };
+    const Case cases[] = {
+        {{"--deadzone", "yaw=-2"}, "", "--deadzone wants AXIS=DEGREES, not 'yaw=-2'", "negative"},
+        {{"--deadzone", "pan=2"}, "", "--deadzone wants AXIS=DEGREES, not 'pan=2'", "pan"},
+        {{"--curve", "yaw=30:90,10:20"}, "", "--curve wants AXIS=IN:OUT[,IN:OUT...], not", "increase"},
+        {{"--curve", "yaw=30"}, "", "--curve wants", "IN:OUT"},
+        {{"--gain", "pitch=2x"}, "", "--gain wants AXIS=G, not 'pitch=2x'", "2x"},
+        {{"--disable", "yaw,tilt"}, "", "--disable wants a comma list of yaw, pitch and roll", "tilt"},
+        {{}, "filter = smooth\ncurve = roll=5:1,4:2\n", "stream.conf:2: 'curve' wants", "increase"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"stream", "--port", "COM1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ParseResult r = parseCommandLine(args, {"stream.conf", c.file});
+        const UsageError* e = std::get_if<UsageError>(&r);
+        ASSERT_NE(e, nullptr) << c.start;
+        EXPECT_EQ(e->message.rfind(c.start, 0), 0u) << e->message;
+        EXPECT_NE(e->message.find(c.reason), std::string::npos) << e->message;
+    }
+}
+
 // stream.conf: its lines are stream's options, the command line wins option by option, and a
 // line that cannot be used is named with the file's own spelling.
 TEST(StreamConfig, LinesBecomeOptionsAndTheCommandLineWins) {

@@ -25,6 +25,23 @@ def test_poses_are_signed_centred_and_smoothed_as_asked(simulator):
             tracker.stream(filter="kalman")
 
 
+def test_the_response_per_axis_applies_last_and_refuses_what_the_tool_refuses(simulator):
+    sim = simulator("--pose", "10,350,5")  # pitch 10, yaw -10, roll 5
+    with vexlink.Tracker(sim.path) as tracker:
+        with tracker.stream(deadzone={"yaw": 2}, gain={"yaw": 3}, curve={"pitch": [(20, 60), (40, 70)]},
+                            disable=["roll"]) as stream:
+            good = good_samples(stream, 5)
+            assert good and all(s.pose == (-24.0, 30.0, 0.0) for s in good)
+        for bad, reason in [
+            (dict(deadzone={"yaw": -1}), "deadzone: yaw: .*negative"),
+            (dict(curve={"pitch": [(30, 90), (10, 5)]}), "curve: pitch: .*increase"),
+            (dict(gain={"pan": 2}), "gain: unknown axis 'pan'"),
+            (dict(disable=["yaw", "tilt"]), "disable: unknown axis 'tilt'"),
+        ]:
+            with pytest.raises(ValueError, match=reason):
+                tracker.stream(**bad)
+
+
 def test_center_makes_the_next_sample_straight_ahead(simulator):
     sim = simulator()  # a moving head
     with vexlink.Tracker(sim.path) as tracker:

@@ -10,6 +10,7 @@
 #include <vexlink/Ports.h>
 
 #include <chrono>
+#include <functional>
 
 namespace vexlink_cli {
 
@@ -59,13 +60,13 @@ public:
         if (any) ++sent_;
     }
 
-    // FlightGear learns that tracking stopped (status 0) while the tracker is away.
-    void tellAway(Subcommand subcommand, const vexlink::Pose& last) {
+    // FlightGear learns that tracking stopped (status 0) while the tracker is away and when the
+    // stream ends, with the view straight ahead rather than left where the head last was.
+    void tellStopped() {
         for (Udp& u : udp_) {
             if (u.kind == OutputKind::FlightGear)
-                u.sender->send(vexlink::EncodeFlightGear(last, false));
+                u.sender->send(vexlink::EncodeFlightGear(vexlink::Pose{}, false));
         }
-        (void)subcommand;
     }
 
     std::string summary() const {
@@ -104,14 +105,18 @@ vexlink::PoseSettings poseSettings(const PoseOptions& options) {
     settings.invert = options.invert;
     settings.offset = options.offset;
     settings.filter = options.smooth ? vexlink::PoseFilter::Smooth : vexlink::PoseFilter::None;
+    settings.response = options.response;
     return settings;
 }
 
-// Recenter requests from SIGUSR1 and from `vexlink center`.
-void takeRecenterRequests(ControlSocket* control, vexlink::PoseShaper& shaper) {
+// Recenter requests from SIGUSR1 and from `vexlink center`; pause requests from SIGUSR2 and
+// from `vexlink pause` (the socket's through its onPause).
+void takeRequests(ControlSocket* control, vexlink::PoseShaper& shaper,
+                  const std::function<std::string()>& togglePause) {
     const bool signal = takeRecenterSignal();
     const bool socket = control != nullptr && control->takeRecenterRequest();
     if (signal || socket) shaper.Recenter();
+    if (takePauseSignal()) togglePause();
 }
 
 }  // namespace
@@ -131,19 +136,33 @@ int runStream(const Options& options) {
     // Poses from every good sample, in either sampling mode; the session brings the tracker
     // back after it went away.
     vexlink::Pose last;
+    // Held: the outputs keep receiving the pose of the moment it was held, so that the view
+    // stays where it is; the poses go on being shaped, so the filter stays current.
+    bool held = false;
+    vexlink::Pose heldPose;
+    const std::function<std::string()> togglePause = [&] {
+        held = !held;
+        heldPose = last;
+        report(options.subcommand, held ? "held: the outputs keep the pose of now"
+                                        : "tracking again");
+        return std::string(held ? "held" : "tracking");
+    };
+    if (control) control->onPause(togglePause);
     SamplingHooks hooks;
-    hooks.idle = [&] { takeRecenterRequests(control.get(), shaper); };
+    hooks.idle = [&] { takeRequests(control.get(), shaper, togglePause); };
     hooks.consume = [&](const Sample& sample, const vexlink::SessionSample& frame) {
         if (sample.verdict != Verdict::Good) return Consumed::Ok;
         last = shaper.Shape(frame.pitch, frame.yaw, frame.roll, frame.arrival);
-        outputs.send(options.subcommand, last, true);
+        outputs.send(options.subcommand, held ? heldPose : last, true);
         return Consumed::Ok;
     };
-    hooks.away = [&] { outputs.tellAway(options.subcommand, last); };
+    hooks.away = [&] { outputs.tellStopped(); };
     hooks.back = [&] { shaper.ResetFilter(); };
     hooks.extraSummary = [&] { return outputs.summary(); };
     hooks.succeeded = [&] { return outputs.succeeded(); };
-    return runSampling(options, hooks);
+    const int status = runSampling(options, hooks);
+    outputs.tellStopped();
+    return status;
 }
 
 }  // namespace vexlink_cli

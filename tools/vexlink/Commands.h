@@ -15,5 +15,6 @@ int runCapture(const Options& options);
 int runReset(const Options& options);
 int runPorts(const Options& options);
 int runCenter(const Options& options);
+int runPause(const Options& options);
 
 }  // namespace vexlink_cli

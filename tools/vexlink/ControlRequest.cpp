@@ -9,6 +9,7 @@ ControlRequest parseControlRequest(std::string_view message) {
     else if (message.ends_with('\n'))
         message.remove_suffix(1);
     if (message == kCenterRequest) return ControlRequest::Center;
+    if (message == kPauseRequest) return ControlRequest::Pause;
     return ControlRequest::None;
 }
 

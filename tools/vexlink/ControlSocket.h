@@ -5,6 +5,7 @@
 // pipe private to the user, served by a thread of the stream: see there).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ public:
     // True when a recenter request came since the last call (it is answered at once). Never
     // waits.
     bool takeRecenterRequest();
+    // A "pause" request, taken by takeRecenterRequest as it comes: toggle() is called and returns
+    // the state it left the stream in ("tracking" or "held"), which the answer carries after the
+    // port and a newline. Without one, pause requests go unanswered.
+    void onPause(std::function<std::string()> toggle) { pause_ = std::move(toggle); }
 
 private:
     ControlSocket() = default;
@@ -32,6 +37,7 @@ private:
     std::string port_;
     struct Server;  // the Windows pipe and its thread (ControlSocketWindows.cpp)
     std::shared_ptr<Server> server_;
+    std::function<std::string()> pause_;
 };
 
 // Asks the streams of this user (only the one on port, when given) to recenter; the ports of
@@ -39,5 +45,8 @@ private:
 // request could not be made at all.
 bool requestRecenter(const std::optional<std::string>& port, std::vector<std::string>& answered,
                      std::string& error);
+// The same with "pause": each answer is "PORT\nSTATE".
+bool requestPause(const std::optional<std::string>& port, std::vector<std::string>& answered,
+                  std::string& error);
 
 }  // namespace vexlink_cli

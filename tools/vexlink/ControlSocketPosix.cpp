@@ -150,19 +150,27 @@ bool ControlSocket::takeRecenterRequest() {
         const ssize_t n = receiveOwn(fd_, buffer, sizeof buffer, from, fromLength);
         if (n == -1) break;  // nothing more queued
         if (n < 0) continue;
-        if (parseControlRequest({buffer, static_cast<std::size_t>(n)}) != ControlRequest::Center)
-            continue;
-        requested = true;
+        std::string answer = port_;
+        switch (parseControlRequest({buffer, static_cast<std::size_t>(n)})) {
+        case ControlRequest::Center: requested = true; break;
+        case ControlRequest::Pause:
+            if (!pause_) continue;
+            answer += "\n" + pause_();
+            break;
+        case ControlRequest::None: continue;
+        }
         if (fromLength > sizeof(sa_family_t)) {
-            sendto(fd_, port_.data(), port_.size(), MSG_DONTWAIT,
+            sendto(fd_, answer.data(), answer.size(), MSG_DONTWAIT,
                    reinterpret_cast<const sockaddr*>(&from), fromLength);
         }
     }
     return requested;
 }
 
-bool requestRecenter(const std::optional<std::string>& port, std::vector<std::string>& answered,
-                     std::string& error) {
+namespace {
+
+bool request(std::string_view what, const std::optional<std::string>& port,
+             std::vector<std::string>& answered, std::string& error) {
     const std::string folder = runtimeFolder(false, error);
     if (folder.empty()) return false;
     std::vector<std::string> sockets;
@@ -199,7 +207,7 @@ bool requestRecenter(const std::optional<std::string>& port, std::vector<std::st
         // Never blocks: a stream whose queue another client has filled is tried again until
         // the answer's time is up.
         ssize_t sent;
-        while ((sent = sendto(fd, kCenterRequest.data(), kCenterRequest.size(), MSG_DONTWAIT,
+        while ((sent = sendto(fd, what.data(), what.size(), MSG_DONTWAIT,
                               reinterpret_cast<const sockaddr*>(&address), sizeof address)) < 0 &&
                (errno == EAGAIN || errno == EINTR) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -223,6 +231,18 @@ bool requestRecenter(const std::optional<std::string>& port, std::vector<std::st
     }
     close(fd);
     return true;
+}
+
+}  // namespace
+
+bool requestRecenter(const std::optional<std::string>& port, std::vector<std::string>& answered,
+                     std::string& error) {
+    return request(kCenterRequest, port, answered, error);
+}
+
+bool requestPause(const std::optional<std::string>& port, std::vector<std::string>& answered,
+                  std::string& error) {
+    return request(kPauseRequest, port, answered, error);
 }
 
 }  // namespace vexlink_cli

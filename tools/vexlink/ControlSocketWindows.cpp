@@ -316,4 +316,10 @@ bool requestRecenter(const std::optional<std::string>& port, std::vector<std::st
     return true;
 }
 
+bool requestPause(const std::optional<std::string>&, std::vector<std::string>&,
+                  std::string& error) {
+    error = "pausing from another program is not available on Windows";
+    return false;
+}
+
 }  // namespace vexlink_cli

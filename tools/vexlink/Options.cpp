@@ -24,7 +24,7 @@ constexpr struct {
 } kSubcommands[] = {
     {"detect", Subcommand::Detect}, {"version", Subcommand::Version}, {"read", Subcommand::Read},
     {"stream", Subcommand::Stream}, {"capture", Subcommand::Capture}, {"reset", Subcommand::Reset},
-    {"ports", Subcommand::Ports},   {"center", Subcommand::Center},
+    {"ports", Subcommand::Ports},   {"center", Subcommand::Center}, {"pause", Subcommand::Pause},
 };
 
 // A port name by the library's one rule, or nothing.
@@ -150,8 +150,32 @@ CLI::Option* perAxis(CLI::App& sub, const std::string& name, const std::string& 
 }
 
 // Options that stand for one another when the command line overrides the file: a --udp or
-// --output there replaces all of the file's destinations. Kept as their CLI11 group.
+// --output there replaces all of the file's destinations, a --curve or --gain all of the file's
+// curves. Kept as their CLI11 groups.
 constexpr char kDestinations[] = "destinations";
+constexpr char kCurves[] = "curves";
+
+bool standsIn(const std::string& group) { return group == kDestinations || group == kCurves; }
+
+// A repeatable response option (--deadzone and the like), each value handed to the library's
+// own parser, which says why it refuses one; the values apply in the order given.
+CLI::Option* responseOption(CLI::App& sub, Options& options, const std::string& name,
+                            const std::string& wanted, vexlink::ResponseOption which) {
+    CLI::Option* option = sub.add_option_function<std::vector<std::string>>(
+        name, [&options, name, wanted, which](const std::vector<std::string>& values) {
+            vexlink::PoseSettings settings;
+            settings.response = options.pose.response;
+            for (const std::string& value : values) {
+                const std::string why = vexlink::ApplyResponseOption(settings, which, value);
+                if (!why.empty())
+                    throw CLI::ValidationError(name, refusal(wanted, value) + " (" + why + ")");
+            }
+            options.pose.response = settings.response;
+        });
+    option->expected(1)->allow_extra_args(false);
+    option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    return option;
+}
 
 void addPort(CLI::App& sub, Options& options, bool required) {
     valued<std::string>(sub, "--port", vexlink::kPortNameRule, parsePort,
@@ -208,6 +232,13 @@ void addPoseOptions(CLI::App& sub, Options& options) {
                                 [&options](std::array<bool, 3> axes) { options.pose.invert = axes; });
     perAxis<double>(sub, "--offset", "AXIS=DEGREES (yaw, pitch or roll; -180 to 180)", parseDegrees,
                     options.pose.offset);
+    using vexlink::ResponseOption;
+    responseOption(sub, options, "--deadzone", "AXIS=DEGREES", ResponseOption::DeadZone);
+    responseOption(sub, options, "--curve", "AXIS=IN:OUT[,IN:OUT...]", ResponseOption::Curve)
+        ->group(kCurves);
+    responseOption(sub, options, "--gain", "AXIS=G", ResponseOption::Gain)->group(kCurves);
+    responseOption(sub, options, "--disable", "a comma list of yaw, pitch and roll",
+                   ResponseOption::Disable);
     sub.add_option("--filter", options.pose.smooth)
         ->transform(wants("none or smooth",
                           CLI::CheckedTransformer(std::map<std::string, bool>{{"none", false},
@@ -248,7 +279,8 @@ void addSubcommands(CLI::App& app, Options& options, std::vector<std::string>& p
         }
         case Subcommand::Version:
         case Subcommand::Reset: addPort(sub, options, true); break;
-        case Subcommand::Center: addPort(sub, options, false); break;
+        case Subcommand::Center:
+        case Subcommand::Pause: addPort(sub, options, false); break;
         case Subcommand::Read:
             addPort(sub, options, true);
             addFormat(sub, options, {{"csv", OutputFormat::Csv}, {"jsonl", OutputFormat::Jsonl}});
@@ -325,6 +357,9 @@ std::optional<std::string> crossCheck(const CLI::App& sub, Options& options,
         if (std::count_if(options.outputs.begin(), options.outputs.end(),
                           [](const OutputSpec& o) { return o.kind == OutputKind::Joystick; }) > 1)
             return "give --output joystick once";
+        vexlink::PoseSettings settings;
+        settings.response = options.pose.response;
+        if (const std::string why = vexlink::CheckPoseSettings(settings); !why.empty()) return why;
     }
     if (s == Subcommand::Ports) {
         if (const auto problem = parsePortsWords(portsWords, options.ports)) return problem;
@@ -554,8 +589,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const ConfigF
     // (either way, for a flag), excludes or stands in for gives way.
     const auto givenFor = [&line](const CLI::Option& o) {
         for (const CLI::Option* other : line.sub->get_options())
-            if (other->count() > 0 && (other == &o || (o.get_group() == kDestinations &&
-                                                        other->get_group() == kDestinations)))
+            if (other->count() > 0 &&
+                (other == &o || (standsIn(o.get_group()) && other->get_group() == o.get_group())))
                 return true;
         const std::set<CLI::Option*> excluded = o.get_excludes();
         return std::any_of(excluded.begin(), excluded.end(),

@@ -2,6 +2,8 @@
 // limits. Parsing is pure (no port, no socket) so that every rule can be tested on its own.
 #pragma once
 
+#include <vexlink/Pose.h>
+
 #include <array>
 #include <optional>
 #include <string>
@@ -10,7 +12,7 @@
 
 namespace vexlink_cli {
 
-enum class Subcommand { Detect, Version, Read, Stream, Capture, Reset, Ports, Center };
+enum class Subcommand { Detect, Version, Read, Stream, Capture, Reset, Ports, Center, Pause };
 
 // stream and capture: a streaming session (capture also records its bytes).
 inline bool streams(Subcommand s) { return s == Subcommand::Stream || s == Subcommand::Capture; }
@@ -72,6 +74,9 @@ struct PoseOptions {
     std::array<bool, 3> invert{};
     std::array<double, 3> offset{};
     bool smooth = false;         // --filter smooth
+    // --deadzone, --curve, --gain, --disable, by axis: as the library's ApplyResponseOption
+    // took them (checked there and by CheckPoseSettings).
+    std::array<vexlink::AxisResponse, 3> response{};
 };
 
 struct Options {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <thread>
 
 namespace vexlink_cli {
 
@@ -18,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 // The longest a wait for a sample lasts before the loop looks at signals, its hooks and its
 // limits again.
 constexpr auto kWaitSlice = std::chrono::milliseconds(100);
+// How often a stream waiting for its tracker at start tries the port again.
+constexpr auto kRetryEvery = std::chrono::milliseconds(500);
 
 struct Tally {
     long samples = 0;
@@ -26,6 +30,7 @@ struct Tally {
     long shortFrames = 0;
     long malformed = 0;
     double seconds = 0;  // from the start of sampling to its end
+    std::optional<Clock::time_point> first, last;  // the first and the last sample's arrival
 };
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -35,7 +40,9 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
 // "120 samples, 2 failures (1 checksum error, 1 short frame), 39.9 samples/s over 3.01 s"
 std::string summaryText(const Tally& t) {
     const long failures = t.checksumErrors + t.shortFrames + t.malformed;
-    const double rate = t.seconds > 0 ? static_cast<double>(t.samples) / t.seconds : 0;
+    // The rate over the span from the first sample to the last: n samples have n - 1 gaps.
+    const double span = t.first ? std::chrono::duration<double>(*t.last - *t.first).count() : 0;
+    const double rate = t.samples > 1 && span > 0 ? static_cast<double>(t.samples - 1) / span : 0;
     char text[240];
     char malformed[40] = "";
     if (t.malformed > 0) std::snprintf(malformed, sizeof malformed, ", %ld malformed", t.malformed);
@@ -77,8 +84,33 @@ int runSampling(const Options& options, const SamplingHooks& hooks) {
     const Subcommand sub = options.subcommand;
     const vexlink::SessionSettings settings = sessionSettings(options);
     std::string error;
+    const Clock::time_point started = Clock::now();
     std::unique_ptr<vexlink::Session> session =
         vexlink::Session::Open(options.port, settings, error);
+    if (!session && settings.reconnect) {
+        // A device absent, busy or silent at start is waited for as after an unplug (a user
+        // unit may well start before the adapter is plugged in); said once.
+        report(sub, error + "; waiting for it, trying every half second");
+        bool stopped = false;
+        while (!session) {
+            for (auto waited = Clock::duration::zero(); waited < kRetryEvery; waited += kWaitSlice) {
+                stopped = stopRequested() ||
+                          (options.limit.seconds &&
+                           secondsBetween(started, Clock::now()) >= *options.limit.seconds);
+                if (stopped) break;
+                if (hooks.idle) hooks.idle();
+                std::this_thread::sleep_for(kWaitSlice);
+            }
+            if (stopped) break;
+            session = vexlink::Session::Open(options.port, settings, error);
+        }
+        if (!session) {
+            // Stopped by a signal: a normal end; the end of --seconds without a tracker is not.
+            report(sub, "stopped while waiting for the tracker on " + vexlink::describePort(options.port));
+            return stopRequested() ? kExitOk : kExitFailure;
+        }
+        report(sub, "the tracker on " + vexlink::describePort(options.port) + " answers");
+    }
     if (!session) {
         report(sub, error);
         return kExitFailure;
@@ -100,19 +132,22 @@ int runSampling(const Options& options, const SamplingHooks& hooks) {
             break;
         }
         if (options.limit.count && tally.samples >= *options.limit.count) break;
-        if (options.limit.seconds && secondsBetween(start, Clock::now()) >= *options.limit.seconds)
+        // --seconds counts from the command's start, a wait for the tracker included.
+        if (options.limit.seconds && secondsBetween(started, Clock::now()) >= *options.limit.seconds)
             break;
         if (hooks.idle) hooks.idle();
         auto slice = kWaitSlice;
         if (options.limit.seconds) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::duration<double>(*options.limit.seconds -
-                                              secondsBetween(start, Clock::now())));
+                                              secondsBetween(started, Clock::now())));
             slice = std::clamp(left, std::chrono::milliseconds(1), slice);
         }
         const vexlink::SessionEvent event = session->Next(frame, slice);
         if (event == vexlink::SessionEvent::Sample) {
             count(tally, frame.verdict);
+            if (!tally.first) tally.first = frame.arrival;
+            tally.last = frame.arrival;
             Sample sample;
             sample.seconds = secondsBetween(start, frame.arrival);
             sample.verdict = frame.verdict;

@@ -17,4 +17,8 @@ bool stopRequested();
 // came in between count as one); always false on Windows.
 bool takeRecenterSignal();
 
+// POSIX: SIGUSR2 asks a running stream to toggle between tracking and held, as takeRecenterSignal
+// counts them; always false on Windows.
+bool takePauseSignal();
+
 }  // namespace vexlink_cli

@@ -9,10 +9,17 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 
 volatile std::sig_atomic_t gRecenter = 0;
+volatile std::sig_atomic_t gPause = 0;
 
 extern "C" void onStopSignal(int) { gStop = 1; }
 
-extern "C" void onRecenterSignal(int) { gRecenter = 1; }
+extern "C" void onRecenterSignal(int sig) {
+    if (sig == SIGUSR2) {
+        gPause = 1;
+    } else {
+        gRecenter = 1;
+    }
+}
 
 }  // namespace
 
@@ -30,6 +37,7 @@ void installStopHandlers() {
     sigemptyset(&recenter.sa_mask);
     recenter.sa_flags = SA_RESTART;  // a recenter does not cut a wait short
     sigaction(SIGUSR1, &recenter, nullptr);
+    sigaction(SIGUSR2, &recenter, nullptr);  // pause: as harmless to a wait as a recenter
 
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -42,6 +50,12 @@ bool stopRequested() { return gStop != 0; }
 bool takeRecenterSignal() {
     if (gRecenter == 0) return false;
     gRecenter = 0;
+    return true;
+}
+
+bool takePauseSignal() {
+    if (gPause == 0) return false;
+    gPause = 0;
     return true;
 }
 

@@ -29,4 +29,6 @@ bool stopRequested() { return gStop; }
 
 bool takeRecenterSignal() { return false; }
 
+bool takePauseSignal() { return false; }
+
 }  // namespace vexlink_cli

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     case Subcommand::Reset: return runReset(options);
     case Subcommand::Ports: return runPorts(options);
     case Subcommand::Center: return runCenter(options);
+    case Subcommand::Pause: return runPause(options);
     }
     return kExitFailure;
 }
