@@ -156,7 +156,7 @@ std::vector<PortMapEntry> readPortMap(const std::string& file) {
 
 bool setPortMapping(const std::string& file, int com, const std::string& path, std::string& error) {
     if (!path.empty() && path[0] != '/') {
-        error = "not an absolute path: " + path;
+        error = "not an absolute path: " + escapeText(path);
         return false;
     }
     return editMapping(file, com, path, error);
