@@ -227,7 +227,8 @@ bool request(std::string_view what, const std::optional<std::string>& port,
         sockaddr_un from{};
         socklen_t fromLength = 0;
         const ssize_t n = receiveOwn(fd, buffer, sizeof buffer, from, fromLength);
-        if (n > 0) answered.push_back(escapeText({buffer, static_cast<std::size_t>(n)}));
+        // As sent: the callers escape what they print (a pause answer is split at its newline).
+        if (n > 0) answered.emplace_back(buffer, static_cast<std::size_t>(n));
     }
     close(fd);
     return true;
