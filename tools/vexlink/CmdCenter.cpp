@@ -35,13 +35,13 @@ int runPause(const Options& options) {
         return kExitFailure;
     }
     if (answered.empty()) {
-        report(options.subcommand, port ? "no stream runs on " + *port : "no stream is running");
+        report(options.subcommand, port ? "no stream runs on " + vexlink::escapeText(*port) : "no stream is running");
         return kExitFailure;
     }
     for (const std::string& a : answered) {
         const std::size_t newline = a.find('\n');
         const std::string state = newline == std::string::npos ? "?" : a.substr(newline + 1);
-        std::printf("the stream on %s is %s\n", a.substr(0, newline).c_str(),
+        std::printf("the stream on %s is %s\n", vexlink::escapeText(a.substr(0, newline)).c_str(),
                     state == "held" ? "held" : "tracking");
     }
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;

@@ -227,14 +227,8 @@ bool request(std::string_view what, const std::optional<std::string>& port,
         sockaddr_un from{};
         socklen_t fromLength = 0;
         const ssize_t n = receiveOwn(fd, buffer, sizeof buffer, from, fromLength);
-        if (n <= 0) continue;
-        // "PORT" or "PORT\nSTATE": each part quoted escaped, the line between them kept.
-        const std::string_view text(buffer, static_cast<std::size_t>(n));
-        const std::size_t newline = text.find('\n');
-        answered.push_back(newline == std::string_view::npos
-                               ? escapeText(text)
-                               : escapeText(text.substr(0, newline)) + "\n" +
-                                     escapeText(text.substr(newline + 1)));
+        // As sent: the callers escape what they print (a pause answer is split at its newline).
+        if (n > 0) answered.emplace_back(buffer, static_cast<std::size_t>(n));
     }
     close(fd);
     return true;

@@ -2,6 +2,8 @@
 // limits. Parsing is pure (no port, no socket) so that every rule can be tested on its own.
 #pragma once
 
+#include "Endpoint.h"
+
 #include <vexlink/Pose.h>
 
 #include <array>
@@ -50,12 +52,6 @@ struct SampleModes {
 struct SampleLimit {
     std::optional<long> count;      // this many samples, failed ones included
     std::optional<double> seconds;  // this long, on the monotonic clock
-};
-
-// A UDP destination as given: host name or address, and port.
-struct Endpoint {
-    std::string host = "127.0.0.1";
-    int port = 4242;
 };
 
 // Where stream sends its poses.

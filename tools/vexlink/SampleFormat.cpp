@@ -3,6 +3,7 @@
 #include "UdpPoseSender.h"
 
 #include <vexlink/Pose.h>
+#include <vexlink/Ports.h>
 
 #include <cstdio>
 
@@ -42,5 +43,7 @@ std::string formatSample(OutputFormat format, const Sample& sample) {
 PoseDatagram encodePose(double yaw, double pitch, double roll) {
     return vexlink::EncodeOpentrack(vexlink::Pose{yaw, pitch, roll});
 }
+
+std::string quotedHost(const std::string& host) { return vexlink::escapeText(host); }
 
 }  // namespace vexlink_cli

@@ -1,7 +1,5 @@
 #include "UdpPoseSender.h"
 
-#include <vexlink/Ports.h>
-
 #include <cerrno>
 #include <cstring>
 #if defined(_WIN32)
@@ -89,7 +87,7 @@ std::unique_ptr<UdpPoseSender> UdpPoseSender::open(const Endpoint& endpoint, std
     addrinfo* found = nullptr;
     const std::string service = std::to_string(endpoint.port);
     if (int rc = getaddrinfo(endpoint.host.c_str(), service.c_str(), &hints, &found); rc != 0) {
-        error = "cannot resolve '" + vexlink::escapeText(endpoint.host) + "': " + gai_strerror(rc);
+        error = "cannot resolve '" + quotedHost(endpoint.host) + "': " + gai_strerror(rc);
         return nullptr;
     }
     std::unique_ptr<UdpPoseSender> sender(new UdpPoseSender());
@@ -111,7 +109,7 @@ std::unique_ptr<UdpPoseSender> UdpPoseSender::open(const Endpoint& endpoint, std
     }
     freeaddrinfo(found);
     if (!isOpen(sender->fd_)) {
-        error = "cannot open a UDP socket for '" + vexlink::escapeText(endpoint.host) +
+        error = "cannot open a UDP socket for '" + quotedHost(endpoint.host) +
                 "': " + (lastErrno ? socketErrorText(lastErrno) : "no usable address");
         return nullptr;
     }

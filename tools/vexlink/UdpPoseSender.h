@@ -2,7 +2,7 @@
 // FlightGear's) sent to one destination.
 #pragma once
 
-#include "Options.h"
+#include "Endpoint.h"
 
 #include <array>
 #include <cstdint>
@@ -17,6 +17,10 @@ using PoseDatagram = std::array<std::uint8_t, kPoseDatagramSize>;
 
 // Six IEEE-754 doubles, little-endian, x, y, z (0) then yaw, pitch, roll (degrees).
 PoseDatagram encodePose(double yaw, double pitch, double roll);
+
+// A host name as messages quote it (vexlink::escapeText), for the socket code, which cannot
+// include the library's headers on Windows.
+std::string quotedHost(const std::string& host);
 
 class UdpPoseSender {
 public:
